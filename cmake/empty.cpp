@@ -1,0 +1,1 @@
+// Gives each library of the build one translation unit while its folders fill in.
