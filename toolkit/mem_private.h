@@ -1,0 +1,25 @@
+// State shared by the plain and the checked allocator.
+#pragma once
+
+struct MemState {
+  void *(*alloc_fn)(long n);
+  void *(*realloc_fn)(void *p, long n);
+  void (*free_fn)(void *p);
+  long bytes_in_use;
+  long alloc_calls;
+  long realloc_calls;
+  long free_calls;
+  int log_started;
+};
+
+extern MemState mem_state;
+
+// The plain allocator (mem.cpp).
+void *plain_alloc(long n);
+void *plain_realloc(void *p, long n);
+void plain_free(void *p);
+
+// The checked allocator's three operations (memcheck.cpp).
+void *app_alloc(long n);
+void *app_realloc(void *p, long n);
+void app_free(void *p);
