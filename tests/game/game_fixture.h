@@ -60,13 +60,14 @@ inline std::string read_text(const std::string &path) {
 // second drawing of '0' and '1' when given, else every cell is unseen.
 inline Board board_from(std::initializer_list<const char *> terrain,
                         std::initializer_list<const char *> known = {}) {
+  static constexpr char codes[] = ".#xo~";
   Board b;
   std::memset(&b, 0, sizeof b);
   b.dmax = static_cast<int>(terrain.size());
   int r = 0;
   for (const char *row : terrain) {
     b.omax = static_cast<int>(std::strlen(row));
-    for (int c = 0; row[c]; c++) b.cells[r][c].terrain = static_cast<uint8_t>(std::strchr(".#xo~", row[c]) - ".#xo~");
+    for (int c = 0; row[c]; c++) b.cells[r][c].terrain = static_cast<uint8_t>(std::strchr(codes, row[c]) - codes);
     r++;
   }
   r = 0;
