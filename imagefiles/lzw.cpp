@@ -20,8 +20,8 @@ constexpr uint32_t code_mask[13] = {0, 1, 3, 7, 15, 31, 63, 127, 255, 511, 1023,
 
 // The next byte of the code stream, reading sub-blocks as needed.
 inline int next_byte(FILE *file, LzwDecoder *d) {
-  if (d->done) return 0;
   if (d->position < d->size) return d->buffer[d->position++];
+  if (d->done) return 0;
   int size = gif_read_byte(file);
   if (size == 0) {
     d->done = 1;
@@ -33,23 +33,6 @@ inline int next_byte(FILE *file, LzwDecoder *d) {
   d->size = size;
   d->position = 1;
   return d->buffer[0];
-}
-
-inline int read_code(FILE *file, LzwDecoder *d) {
-  while (d->bit_count < d->running_bits) {
-    d->bit_buffer |= uint32_t(next_byte(file, d)) << d->bit_count;
-    d->bit_count += 8;
-  }
-  int code = int(d->bit_buffer & code_mask[d->running_bits]);
-  d->bit_buffer >>= d->running_bits;
-  d->bit_count -= d->running_bits;
-  // Beyond 4097 every code is refused alike, so the count can stop there.
-  if (d->running_code <= LZW_NO_CODE) d->running_code++;
-  if (d->running_code > d->max_code && d->running_bits < 12) {
-    d->max_code <<= 1;
-    d->running_bits++;
-  }
-  return code;
 }
 
 // The first character of a code's string.
@@ -156,10 +139,55 @@ void lzw_decoder_init(FILE *file, LzwDecoder *d) {
   d->bit_count = 0;
   d->bit_buffer = 0;
   reset_table(d);
+  d->clean = 1;
+  for (int c = 0; c < d->clear_code; c++) {
+    d->first[c] = uint8_t(c);
+    d->length[c] = 1;
+  }
 }
 
 void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
   if (d->min_code_size > 11 || n <= 0) return;
+  // The code reader works on copies of its fields, written back on every way
+  // out of the row.
+  struct Reader {
+    LzwDecoder *d;
+    uint32_t buffer;
+    int count, running_code, running_bits, max_code, position, size;
+    ~Reader() {
+      d->bit_buffer = buffer;
+      d->bit_count = count;
+      d->running_code = running_code;
+      d->running_bits = running_bits;
+      d->max_code = max_code;
+      d->position = position;
+    }
+  } r = {d, d->bit_buffer, d->bit_count, d->running_code, d->running_bits, d->max_code, d->position, d->size};
+  auto read_code = [&]() {
+    while (r.count < r.running_bits) {
+      int byte;
+      if (r.position < r.size) {
+        byte = d->buffer[r.position++];
+      } else {
+        d->position = r.position;
+        byte = next_byte(file, d);
+        r.position = d->position;
+        r.size = d->size;
+      }
+      r.buffer |= uint32_t(byte) << r.count;
+      r.count += 8;
+    }
+    int code = int(r.buffer & code_mask[r.running_bits]);
+    r.buffer >>= r.running_bits;
+    r.count -= r.running_bits;
+    // Beyond 4097 every code is refused alike, so the count can stop there.
+    if (r.running_code <= LZW_NO_CODE) r.running_code++;
+    if (r.running_code > r.max_code && r.running_bits < 12) {
+      r.max_code <<= 1;
+      r.running_bits++;
+    }
+    return code;
+  };
   int i = 0;
   int sp = d->stack_count;
   uint8_t *stack = d->stack;
@@ -167,31 +195,68 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
   int last = d->last_code;
   const int clear = d->clear_code;
   while (i < n) {
-    int code = read_code(file, d);
+    int code = read_code();
     if (code == d->end_code) {
-      if (i != n - 1) return;
+      if (i != n - 1) goto stopped;
       i++;
       break;
     }
     if (code == clear) {
       reset_table(d);
-      d->running_code = d->end_code + 1;
-      d->running_bits = d->min_code_size + 1;
-      d->max_code = 1 << d->running_bits;
+      d->clean = 1;
+      r.running_code = d->end_code + 1;
+      r.running_bits = d->min_code_size + 1;
+      r.max_code = 1 << r.running_bits;
       last = LZW_NO_CODE;
       continue;
     }
     if (code < clear) {
       dst[i++] = uint8_t(code);
+    } else if (d->clean) {
+      // Every code since the clear is defined from earlier ones, so lengths
+      // and first characters are known and the string is written in place.
+      int undefined = d->prefix[code] == LZW_NO_CODE;
+      int len;
+      if (undefined) {
+        if (code != r.running_code - 2 || last == LZW_NO_CODE) goto stopped;
+        len = d->length[last] + 1;
+      } else {
+        len = d->length[code];
+      }
+      int t = code;
+      if (len <= n - i) {
+        uint8_t *p = dst + i + len - 1;
+        if (undefined) {
+          *p-- = d->first[last];
+          t = last;
+        }
+        while (t > clear) {
+          *p-- = d->suffix[t];
+          t = d->prefix[t];
+        }
+        *p = uint8_t(t);
+        i += len;
+      } else {
+        if (undefined) {
+          stack[sp++] = d->first[last];
+          t = last;
+        }
+        while (t > clear) {
+          stack[sp++] = d->suffix[t];
+          t = d->prefix[t];
+        }
+        stack[sp++] = uint8_t(t);
+        while (sp > 0 && i < n) dst[i++] = stack[--sp];
+      }
     } else {
-      if (code > MAX_CODE) return;
+      if (code > MAX_CODE) goto stopped;
       int trace;
       if (d->prefix[code] == LZW_NO_CODE) {
         // The string of the last code followed by its own first character.
-        if (code != d->running_code - 2 || last == LZW_NO_CODE) return;
+        if (code != r.running_code - 2 || last == LZW_NO_CODE) goto stopped;
         int c = prefix_char(d, last);
         stack[sp++] = uint8_t(c);
-        d->suffix[d->running_code - 2] = uint8_t(c);
+        d->suffix[r.running_code - 2] = uint8_t(c);
         trace = last;
       } else {
         trace = code;
@@ -202,20 +267,32 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
         trace = d->prefix[trace];
         steps++;
       }
-      if (trace > clear) return;
+      if (trace > clear) goto stopped;
       stack[sp++] = uint8_t(trace);
       while (sp > 0 && i < n) dst[i++] = stack[--sp];
     }
     if (last != LZW_NO_CODE) {
-      int rc = d->running_code;
-      if (rc < 2 || rc > 4097) return;
-      d->prefix[rc - 2] = last;
-      d->suffix[rc - 2] = uint8_t(prefix_char(d, code == rc - 2 ? last : code));
+      int rc = r.running_code;
+      if (rc < 2 || rc > 4097) goto stopped;
+      int slot = rc - 2;
+      int from = code == slot ? last : code;
+      d->prefix[slot] = last;
+      if (d->clean) {
+        d->suffix[slot] = from < clear ? uint8_t(from) : d->first[from];
+        d->first[slot] = last < clear ? uint8_t(last) : d->first[last];
+        d->length[slot] = uint16_t(d->length[last] + 1);
+      } else {
+        d->suffix[slot] = uint8_t(prefix_char(d, from));
+      }
     }
     last = code;
   }
   d->last_code = last;
   d->stack_count = sp;
+  return;
+stopped:
+  // The row keeps what it got; the next row starts from the saved state.
+  d->clean = 0;
 }
 
 void lzw_skip_rest(FILE *file, LzwDecoder *d) {

@@ -24,6 +24,12 @@ struct LzwDecoder {
   uint8_t stack[4096];
   uint8_t suffix[4096];
   int prefix[4096];
+  // First character and length of each code's string, kept while clean is 1:
+  // from a clear code (or the start) until a row is stopped. They let whole
+  // strings go straight into the row instead of through the stack.
+  int clean;
+  uint8_t first[4096];
+  uint16_t length[4096];
 };
 
 struct LzwEncoder {
