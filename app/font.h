@@ -34,6 +34,9 @@ Font *font_new(App *app, const char *name, uint32_t style, int32_t size);
 // Drops one reference; the last one frees the Font and takes it out of its
 // App's cache. None is ignored.
 void font_release(Font *font);
+// Frees the Font whatever its reference count and takes it out of its App's
+// cache: the App owns its cached Fonts, and app_del frees them with this.
+void font_destroy(Font *font);
 // The App's default font (one more reference each call): "unifont" 16, or a
 // bold "helvetica" 16 host font when that cannot be made.
 Font *font_default(App *app);
@@ -41,6 +44,14 @@ Font *font_default(App *app);
 int32_t font_size(const Font *font);
 // The width in pixels of length bytes of UTF-8 text.
 int32_t font_text_width(const Font *font, const char *text, int32_t length);
+
+struct Graphics;
+// Draws length bytes of UTF-8 text in a bitmap font on any target: (x, y)
+// in target coordinates (origin already added), the line's top-left
+// corner (top-right with GR_TEXT_RTL). Called by the draw_text slots after
+// the transparent-colour test and the quick rejection. 1 on success.
+int font_draw_bitmap_text(Graphics *g, Font *font, int32_t x, int32_t y, const char *text,
+                          int32_t length);
 
 // Makes the host font of the Font: pixel height size, bold for style bit 1,
 // italic for style bit 2. 1 on success.
