@@ -106,6 +106,11 @@ void gr_set_clip_rect(Graphics *g, int32_t x, int32_t y, int32_t w, int32_t h);
 // the area being painted).
 void gr_set_clip_region(Graphics *g, const Region *region);
 
+// The rectangles drawing through g is limited to (target coordinates): the
+// clip's rectangles, or the single rectangle bounds without a clip. Returns
+// their number and points *rects at them.
+int32_t gr_clip_rects(const Graphics *g, const Rect **rects);
+
 // The run-slice line: the line from (x1, y1) to (x2, y2) as runs drawn with
 // g's fill_rect, each line_width thick (to the right of steep lines, below
 // shallow ones). The draw_line slot of images and bitmaps.
