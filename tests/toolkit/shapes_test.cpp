@@ -313,8 +313,9 @@ TEST(DrawImage, SameSizeCopiesAndLargerScales) {
   EXPECT_EQ(big.row_extent(25), (std::pair{0, 0}));
   // A part of an image drawn at its own size is that part alone.
   Canvas part(50, 30);
-  gr_draw_image(part.g, 0, 0, 4, 3, src, 2, 1, 4, 3);
-  EXPECT_EQ(part.image->rows32[0][0], src->rows32[1][2]);
+  gr_draw_image(part.g, 0, 0, 4, 3, src, 1, 1, 4, 3);
+  EXPECT_EQ(part.image->rows32[0][0], src->rows32[1][1]);
+  EXPECT_EQ(part.image->rows32[2][2], src->rows32[3][3]);
   EXPECT_EQ(part.row_extent(0).second, 4);
   EXPECT_EQ(part.row_extent(3), (std::pair{0, 0}));
   // A quarter of the image drawn at the image's own size is scaled up.
