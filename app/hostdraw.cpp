@@ -573,12 +573,26 @@ int hostdraw_window_draw_line(Graphics *g, int32_t x1, int32_t y1, int32_t x2, i
         done = true;
         break;
       }
+  // The clipper finds the rectangles a segment shows in; the whole segment
+  // is then drawn with the device clipped to each, so that every clipped
+  // piece has exactly the pixels of the unclipped line (a piece drawn
+  // between its own clipped ends would step differently).
+  host_region rect_rgn = done ? host_region{} : host_region_create(nullptr);
   for (int32_t i = 0; !done && i < n; i++) {
+    const int32_t ax = shallow ? x1 : x1 + i, ay = shallow ? y1 + i : y1;
+    const int32_t bx = shallow ? x2 : x2 + i, by = shallow ? y2 + i : y2;
     for (const Rect &c : clip_rects(g)) {
-      int32_t ax = shallow ? x1 : x1 + i, ay = shallow ? y1 + i : y1;
-      int32_t bx = shallow ? x2 : x2 + i, by = shallow ? y2 + i : y2;
-      if (hostdraw_clip_line(c, &ax, &ay, &bx, &by)) polyline_with_end(d, ax, ay, bx, by);
+      int32_t cx1 = ax, cy1 = ay, cx2 = bx, cy2 = by;
+      if (!hostdraw_clip_line(c, &cx1, &cy1, &cx2, &cy2)) continue;
+      const host_rect r{c.x, c.y, c.width, c.height};
+      host_region_set_rect(rect_rgn, &r);
+      host_select_clip(d, rect_rgn);
+      polyline_with_end(d, ax, ay, bx, by);
     }
+  }
+  if (!done) {
+    host_select_clip(d, host_region{});
+    host_region_delete(rect_rgn);
   }
   if (g->xor_mode) host_set_mix(d, HOST_MIX_COPY);
   return 1;
