@@ -296,3 +296,71 @@ TEST_F(Draw, HostFontText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Draw, ImageSourceIsStampedThroughATemporaryBitmap) {
+  Image *img = image_create(4, 1, 32);
+  img->rows32[0][0] = colour_rgb(255, 0, 0);
+  img->rows32[0][1] = colour_trgb(255, 0, 0, 0);  // transparent
+  img->rows32[0][2] = colour_trgb(127, 0, 255, 0);  // still opaque
+  img->rows32[0][3] = colour_trgb(128, 0, 0, 255);  // transparent
+  paint(0, 0, 10, 10, colour_rgb(1, 2, 3));
+  Graphics *src = gr_new_image(img);
+  Graphics *g = gr_new_window(win_);
+  EXPECT_EQ(g->copy_area(g, 2, 2, src, 0, 0, 4, 1), 1);
+  EXPECT_EQ((std::vector<std::string>{hex(pixel(2, 2)), hex(pixel(3, 2)), hex(pixel(4, 2)), hex(pixel(5, 2))}),
+            (std::vector<std::string>{"FF0000", "010203", "00FF00", "010203"}));
+  gr_del(g);
+  gr_del(src);
+  image_free(img);
+}
+
+// Host-font text on Images: ink in the plain colour (no blending), both depths.
+TEST_F(Draw, HostFontTextOnImages) {
+  Font *font = font_new(app_, "DejaVu Sans", FONT_HOST | FONT_BOLD, 24);
+  ASSERT_NE(font, nullptr);
+  const Colour palette[] = {colour_rgb(255, 255, 255), colour_rgb(0, 0, 0), colour_rgb(0, 0, 200)};
+  for (int depth : {32, 8}) {
+    Image *img = image_create(60, 30, depth);
+    if (depth == 8) image_set_palette(img, 3, palette);
+    Graphics *g = gr_new_image(img);
+    gr_set_colour(g, colour_rgb(255, 255, 255));
+    g->fill_rect(g, 0, 0, 60, 30);
+    gr_set_font(g, font);
+    gr_set_colour(g, colour_rgb(0, 0, 210));
+    gr_set_clip_rect(g, 0, 0, 30, 30);
+    EXPECT_EQ(g->draw_text(g, 2, 2, "WW", 2), 1);
+    int ink = 0, other = 0, outside = 0;
+    for (int y = 0; y < 30; y++)
+      for (int x = 0; x < 60; x++) {
+        const Colour c = image_pixel(img, x, y);
+        if (c == colour_rgb(255, 255, 255)) continue;
+        if (x >= 30) outside++;
+        (c == (depth == 8 ? colour_rgb(0, 0, 200) : colour_rgb(0, 0, 210)) ? ink : other)++;
+      }
+    EXPECT_GT(ink, 40) << depth;
+    EXPECT_EQ(other, 0) << depth;
+    EXPECT_EQ(outside, 0) << depth;
+    gr_del(g);
+    image_free(img);
+  }
+  font_release(font);
+}
+
+TEST_F(Draw, PointSizesFollowTheScreen) {
+  Font *f = font_new(nullptr, "DejaVu Sans", FONT_HOST, -12);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->size, 16);  // 12 * 100 / 72 without an App
+  font_release(f);
+  app_->screen.height = 600;
+  app_->screen_mm.height = 203;
+  f = font_new(app_, "DejaVu Sans", FONT_HOST, -12);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->size, 12);  // 12 * 600 * 254 / 203 / 720
+  EXPECT_EQ(app_->font_count, 1);
+  font_release(f);
+  EXPECT_EQ(app_->font_count, 0);
+}
+
+}  // namespace
