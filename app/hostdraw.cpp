@@ -379,9 +379,17 @@ static int xor_text(host_device d, host_font font, int32_t x, int32_t y, int32_t
 
 int hostdraw_draw_text(Graphics *g, int32_t x, int32_t y, const char *text, int32_t length) {
   if (invisible_colour(g->colour)) return 1;
-  if (!g->font) gr_set_font(g, font_default(g->app));
-  Font *font = g->font;
+  // A Graphics without an App (a Bitmap made without a Window) borrows the
+  // default font for this call only: nobody would own it afterwards.
+  Font *temporary = nullptr;
+  if (!g->font && g->app) gr_set_font(g, font_default(g->app));
+  if (!g->font) temporary = font_default(nullptr);
+  Font *font = g->font ? g->font : temporary;
   if (!font) return 0;
+  struct Release {
+    Font *font;
+    ~Release() { font_release(font); }
+  } release{temporary};
   if (!text || length <= 0) return 1;
   x += g->origin_x;
   y += g->origin_y;

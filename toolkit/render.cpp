@@ -55,6 +55,20 @@ static void fill_row_32(Colour *p, int32_t n, Colour c) {
   for (; i < n; i++) p[i] = c;
 }
 
+// n pixels with the colour laid over them at transparency t, byte by byte
+// and without branches, so that the compiler can work on many at once.
+static void blend_row_32(Colour *p, int32_t n, Colour c, uint32_t t) {
+  uint8_t *bytes = reinterpret_cast<uint8_t *>(p);
+  const int32_t cb[4] = {int32_t(c & 255), int32_t((c >> 8) & 255), int32_t((c >> 16) & 255), int32_t(c >> 24)};
+  for (int32_t i = 0; i < n; i++) {
+    for (int k = 0; k < 4; k++) {
+      int32_t d = (int32_t(bytes[4 * i + k]) - cb[k]) * int32_t(t);
+      d += (d >> 31) & 255;
+      bytes[4 * i + k] = uint8_t(cb[k] + (d >> 8));
+    }
+  }
+}
+
 static void normalise(int32_t *x, int32_t *w) {
   if (*w < 0) {
     *x += *w;
@@ -82,8 +96,7 @@ int render_fill_rect(Graphics *g, int32_t x, int32_t y, int32_t w, int32_t h) {
       } else if (t == 0) {
         fill_row_32(img->rows32[row] + p.x, p.width, g->colour);
       } else {
-        Colour *px = img->rows32[row] + p.x;
-        for (int32_t k = 0; k < p.width; k++) px[k] = blend(px[k], g->colour, t);
+        blend_row_32(img->rows32[row] + p.x, p.width, g->colour, t);
       }
     }
   }
