@@ -12,6 +12,8 @@ constexpr const char *DEFAULT_FACE = "unifont";
 constexpr const char *FALLBACK_FACE = "helvetica";
 constexpr int32_t DEFAULT_SIZE = 16;
 
+// A cached Font answers a request with the same name, size, bold and italic
+// bits and a kind the request allows.
 static bool same_request(const Font *f, const char *name, uint32_t style, int32_t size) {
   const uint32_t slant_weight = FONT_BOLD | FONT_ITALIC;
   return f->size == size && std::strcmp(f->name, name) == 0 &&

@@ -10,9 +10,6 @@
 #include "region.h"
 #include "render_private.h"
 
-// Pixels per block when looking for opaque stretches of a 32-bit row.
-constexpr int32_t OPAQUE_BLOCK = 16;
-
 struct ClipRects {
   const Rect *rects;
   int32_t count;
@@ -41,6 +38,37 @@ static inline Colour blend(Colour keep, Colour over, uint32_t t) {
          blend_byte(keep >> 24, over >> 24, t) << 24;
 }
 
+// Sixteen bytes of pixels, stored whole.
+typedef uint32_t Pixels4 __attribute__((vector_size(16), aligned(4)));
+
+// n pixels of one colour. Whole 16-byte stores, four at a time, keep the
+// fill near the speed of the memory.
+static void fill_row_32(Colour *p, int32_t n, Colour c) {
+  const Pixels4 v = {c, c, c, c};
+  int32_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    *reinterpret_cast<Pixels4 *>(p + i) = v;
+    *reinterpret_cast<Pixels4 *>(p + i + 4) = v;
+    *reinterpret_cast<Pixels4 *>(p + i + 8) = v;
+    *reinterpret_cast<Pixels4 *>(p + i + 12) = v;
+  }
+  for (; i < n; i++) p[i] = c;
+}
+
+// n pixels with the colour laid over them at transparency t, byte by byte
+// and without branches, so that the compiler can work on many at once.
+static void blend_row_32(Colour *p, int32_t n, Colour c, uint32_t t) {
+  uint8_t *bytes = reinterpret_cast<uint8_t *>(p);
+  const int32_t cb[4] = {int32_t(c & 255), int32_t((c >> 8) & 255), int32_t((c >> 16) & 255), int32_t(c >> 24)};
+  for (int32_t i = 0; i < n; i++) {
+    for (int k = 0; k < 4; k++) {
+      int32_t d = (int32_t(bytes[4 * i + k]) - cb[k]) * int32_t(t);
+      d += (d >> 31) & 255;
+      bytes[4 * i + k] = uint8_t(cb[k] + (d >> 8));
+    }
+  }
+}
+
 static void normalise(int32_t *x, int32_t *w) {
   if (*w < 0) {
     *x += *w;
@@ -66,39 +94,48 @@ int render_fill_rect(Graphics *g, int32_t x, int32_t y, int32_t w, int32_t h) {
       if (img->depth == 8) {
         std::memset(img->rows8[row] + p.x, g->pixel & 255, size_t(p.width));
       } else if (t == 0) {
-        std::fill_n(img->rows32[row] + p.x, p.width, g->colour);
+        fill_row_32(img->rows32[row] + p.x, p.width, g->colour);
       } else {
-        Colour *px = img->rows32[row] + p.x;
-        for (int32_t k = 0; k < p.width; k++) px[k] = blend(px[k], g->colour, t);
+        blend_row_32(img->rows32[row] + p.x, p.width, g->colour, t);
       }
     }
   }
   return 1;
 }
 
-// 32-bit source pixels over a 32-bit row: opaque stretches are moved whole,
-// the rest blended by the source's transparency.
+// One 32-bit source pixel over a destination pixel.
+static inline Colour over(Colour d, Colour s) {
+  const uint32_t t = s & 255u;
+  return t == 0 ? s : blend(d, s, t);
+}
+
+// 32-bit source pixels over a 32-bit row. Blocks of sixteen opaque pixels
+// are moved whole in one pass; the rest is blended by the source's
+// transparency. The source never overlaps the destination here.
 static void copy_row_32(Colour *dst, const Colour *src, int32_t n) {
+  const Pixels4 alpha = {255u, 255u, 255u, 255u};
   int32_t i = 0;
-  while (i < n) {
-    int32_t start = i;
-    while (i + OPAQUE_BLOCK <= n) {
-      uint32_t any = 0;
-      for (int32_t k = 0; k < OPAQUE_BLOCK; k++) any |= src[i + k] & 255u;
-      if (any) break;
-      i += OPAQUE_BLOCK;
+  for (; i + 16 <= n; i += 16) {
+    const Pixels4 a = *reinterpret_cast<const Pixels4 *>(src + i);
+    const Pixels4 b = *reinterpret_cast<const Pixels4 *>(src + i + 4);
+    const Pixels4 c = *reinterpret_cast<const Pixels4 *>(src + i + 8);
+    const Pixels4 d = *reinterpret_cast<const Pixels4 *>(src + i + 12);
+    const Pixels4 any = (a | b | c | d) & alpha;
+    if ((any[0] | any[1] | any[2] | any[3]) == 0) {
+      *reinterpret_cast<Pixels4 *>(dst + i) = a;
+      *reinterpret_cast<Pixels4 *>(dst + i + 4) = b;
+      *reinterpret_cast<Pixels4 *>(dst + i + 8) = c;
+      *reinterpret_cast<Pixels4 *>(dst + i + 12) = d;
+    } else {
+      for (int32_t k = i; k < i + 16; k++) dst[k] = over(dst[k], src[k]);
     }
-    while (i < n && (src[i] & 255u) == 0) i++;
-    if (i > start) std::memmove(dst + start, src + start, size_t(i - start) * sizeof(Colour));
-    for (; i < n && (src[i] & 255u) != 0; i++) dst[i] = blend(dst[i], src[i], src[i] & 255u);
   }
+  for (; i < n; i++) dst[i] = over(dst[i], src[i]);
 }
 
 static void copy_row_8_to_32(Colour *dst, const uint8_t *src, int32_t n, const Colour *lut) {
   for (int32_t i = 0; i < n; i++) {
-    Colour s = lut[src[i]];
-    uint32_t t = s & 255u;
-    dst[i] = t == 0 ? s : blend(dst[i], s, t);
+    dst[i] = over(dst[i], lut[src[i]]);
   }
 }
 
