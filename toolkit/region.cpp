@@ -150,14 +150,18 @@ int sweep(const Region *a, const Region *b, Region *out) {
   const Rect *a_rect = a->rects, *a_end = a->rects + a->count;
   const Rect *b_rect = b->rects, *b_end = b->rects + b->count;
   Rect *old = out->rects;
-  // When out is not an input its array can go first, which lets the
-  // allocator hand back the same, still cached, memory.
-  if (out != a && out != b) {
-    mem_free(old);
-    old = nullptr;
-  }
   int32_t capacity = 2 * std::max(a->count, b->count);
-  Output o{static_cast<Rect *>(mem_alloc(long(capacity) * long(sizeof(Rect)))), nullptr, nullptr, false};
+  Rect *fresh;
+  if (out != a && out != b) {
+    // The old contents are not needed, so the array is resized rather than
+    // replaced: the allocator can then keep the same, still cached, memory.
+    fresh = static_cast<Rect *>(mem_realloc(old, long(capacity) * long(sizeof(Rect))));
+    if (!fresh) mem_free(old);
+    old = nullptr;
+  } else {
+    fresh = static_cast<Rect *>(mem_alloc(long(capacity) * long(sizeof(Rect))));
+  }
+  Output o{fresh, nullptr, nullptr, false};
   o.next = o.rects;
   o.last_slot = o.rects + capacity - 1;
   if (!o.rects) {
