@@ -127,9 +127,10 @@ region region_combine(const region& a, const region& b, int op) {
 }
 
 void region_offset(region& r, int dx, int dy) {
+  // Saturating, so that no later edge sum can overflow.
   for (host_rect& q : r.rects) {
-    q.x += dx;
-    q.y += dy;
+    q.x = int32_t(std::clamp<int64_t>(int64_t(q.x) + dx, INT32_MIN / 2, INT32_MAX / 2));
+    q.y = int32_t(std::clamp<int64_t>(int64_t(q.y) + dy, INT32_MIN / 2, INT32_MAX / 2));
   }
 }
 
