@@ -3,6 +3,7 @@
 #include "host_private.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include <fontconfig/fontconfig.h>
@@ -76,8 +77,18 @@ const glyph& glyph_of(font_obj& f, unsigned code) {
 }
 
 // Finds the face with fontconfig and opens it with FreeType.
+bool fontconfig_ready() {
+  static bool ready = [] {
+    if (!FcInit()) return false;
+    // Gives fontconfig's caches back at exit, so leak checkers see only ours.
+    std::atexit(FcFini);
+    return true;
+  }();
+  return ready;
+}
+
 bool open_face(font_obj& f, const char* face, int height, int weight, bool italic) {
-  if (!FcInit() || !library()) return false;
+  if (!fontconfig_ready() || !library()) return false;
   FcPattern* pat = FcPatternCreate();
   if (!pat) return false;
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
