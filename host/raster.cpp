@@ -4,8 +4,10 @@
 #include "host_private.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace hostimpl {
 
@@ -61,51 +63,86 @@ stock_set& stock() {
   return s;
 }
 
-// The general three-operand code, bit by bit: each set bit i of the code
-// adds the minterm where P, S, D equal the bits of i (P * 4 + S * 2 + D).
-inline uint32_t rop_eval(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
-  uint32_t r = 0;
-  if (code & 0x01) r |= ~p & ~s & ~d;
-  if (code & 0x02) r |= ~p & ~s & d;
-  if (code & 0x04) r |= ~p & s & ~d;
-  if (code & 0x08) r |= ~p & s & d;
-  if (code & 0x10) r |= p & ~s & ~d;
-  if (code & 0x20) r |= p & ~s & d;
-  if (code & 0x40) r |= p & s & ~d;
-  if (code & 0x80) r |= p & s & d;
-  return r;
-}
-
 inline bool uses_source(uint8_t code) { return (((code >> 2) ^ code) & 0x33) != 0; }
 inline bool uses_pattern(uint8_t code) { return (((code >> 4) ^ code) & 0x0F) != 0; }
 
+// One row of code C, made once per code at compile time so that the
+// minterms fold away and the loop vectorises.
+// The three-operand code C, bit by bit: each set bit i of the code adds the
+// minterm where P, S, D equal the bits of i (P * 4 + S * 2 + D).
+template <uint8_t C>
+inline uint32_t eval_fixed(uint32_t p, uint32_t s, uint32_t d) {
+  uint32_t r = 0;
+  if constexpr ((C & 0x01) != 0) r |= ~p & ~s & ~d;
+  if constexpr ((C & 0x02) != 0) r |= ~p & ~s & d;
+  if constexpr ((C & 0x04) != 0) r |= ~p & s & ~d;
+  if constexpr ((C & 0x08) != 0) r |= ~p & s & d;
+  if constexpr ((C & 0x10) != 0) r |= p & ~s & ~d;
+  if constexpr ((C & 0x20) != 0) r |= p & ~s & d;
+  if constexpr ((C & 0x40) != 0) r |= p & s & ~d;
+  if constexpr ((C & 0x80) != 0) r |= p & s & d;
+  return r;
+}
+
+template <uint8_t C>
+void row_code(uint32_t* d, const uint32_t* s, uint32_t p, int n) {
+  constexpr uint32_t M = 0x00FFFFFF;
+  if (s)
+    for (int i = 0; i < n; i++) d[i] = eval_fixed<C>(p, s[i], d[i]) & M;
+  else
+    for (int i = 0; i < n; i++) d[i] = eval_fixed<C>(p, 0, d[i]) & M;
+}
+
+using row_fn = void (*)(uint32_t*, const uint32_t*, uint32_t, int);
+
+template <size_t... I>
+constexpr std::array<row_fn, 256> make_rows(std::index_sequence<I...>) {
+  return {&row_code<uint8_t(I)>...};
+}
+constexpr std::array<row_fn, 256> kRows = make_rows(std::make_index_sequence<256>{});
+
 // One row of 32-bit pixels; s may be null when the code uses no source.
 void rop_row32(uint8_t code, uint32_t* d, const uint32_t* s, uint32_t p, int n) {
-  constexpr uint32_t M = 0x00FFFFFF;
   switch (code) {
     case 0xAA: return;
-    case 0x00: std::fill_n(d, n, 0u); return;
-    case 0xFF: std::fill_n(d, n, M); return;
-    case 0xF0: std::fill_n(d, n, p); return;
-    case 0x0F: std::fill_n(d, n, ~p & M); return;
     case 0xCC: std::memmove(d, s, size_t(n) * 4); return;
-    case 0x33: for (int i = 0; i < n; i++) d[i] = ~s[i] & M; return;
-    case 0x55: for (int i = 0; i < n; i++) d[i] = ~d[i] & M; return;
-    case 0x5A: for (int i = 0; i < n; i++) d[i] ^= p; return;
-    case 0x66: for (int i = 0; i < n; i++) d[i] = (d[i] ^ s[i]) & M; return;
-    case 0x88: for (int i = 0; i < n; i++) d[i] &= s[i]; return;
-    case 0xEE: for (int i = 0; i < n; i++) d[i] = (d[i] | s[i]) & M; return;
-    case 0x22: for (int i = 0; i < n; i++) d[i] &= ~s[i]; return;
-    case 0xBB: for (int i = 0; i < n; i++) d[i] = (d[i] | ~s[i]) & M; return;
-    case 0x96: for (int i = 0; i < n; i++) d[i] = (d[i] ^ s[i] ^ p) & M; return;
-    case 0xB8: for (int i = 0; i < n; i++) d[i] = ((s[i] & d[i]) | (~s[i] & p)) & M; return;
-    case 0x9A: for (int i = 0; i < n; i++) d[i] = ((s[i] & d[i]) | (~s[i] & (d[i] ^ p))) & M; return;
-    default:
-      if (s)
-        for (int i = 0; i < n; i++) d[i] = rop_eval(code, p, s[i], d[i]) & M;
-      else
-        for (int i = 0; i < n; i++) d[i] = rop_eval(code, p, 0, d[i]) & M;
+    case 0xF0: {
+      uint64_t pp = uint64_t(p) << 32 | p;
+      int i = 0;
+      for (; i + 2 <= n; i += 2) std::memcpy(d + i, &pp, 8);
+      if (i < n) d[i] = p;
+      return;
+    }
+    default: kRows[code](d, s, p, n);
   }
+}
+
+// Bit masks of each byte's eight pixels, most significant bit first.
+struct expand_table {
+  uint32_t m[256][8];
+  constexpr expand_table() : m{} {
+    for (int b = 0; b < 256; b++)
+      for (int k = 0; k < 8; k++) m[b][k] = ((b >> (7 - k)) & 1) ? 0xFFFFFFFFu : 0u;
+  }
+};
+constexpr expand_table kExpand;
+
+// One-bit pixels from column x0 as `zero` / `one` words.
+template <class T>
+void expand_bits(const uint8_t* row, int x0, int n, T zero, T one, T* out) {
+  const uint8_t* p = row + (x0 >> 3);
+  int bit = 7 - (x0 & 7);
+  int i = 0;
+  if (bit != 7) {
+    for (; i < n && bit >= 0; i++, bit--) out[i] = ((*p >> bit) & 1) ? one : zero;
+    p++;
+  }
+  const T diff = T(zero ^ one);
+  for (; i + 8 <= n; i += 8, p++) {
+    const uint32_t* m = kExpand.m[*p];
+    for (int k = 0; k < 8; k++) out[i + k] = T(zero ^ (diff & T(m[k])));
+  }
+  for (bit = 7; i < n; i++, bit--) out[i] = ((*p >> bit) & 1) ? one : zero;
 }
 
 // One row of one-bit pixels starting at column x; s holds one 0/1 byte per
@@ -165,7 +202,7 @@ void blit_rect(picture& dp, const host_rect& q, picture* sp, int ox, int oy, uin
           s = sp->row32(y + oy) + q.x + ox;
         } else {
           const uint8_t* srow = sp->row(y + oy);
-          for (int i = 0; i < n; i++) tmp[i] = get_bit(srow, q.x + ox + i) ? bk : text;
+          expand_bits<uint32_t>(srow, q.x + ox, n, text, bk, tmp);
           s = tmp;
         }
       }
@@ -178,7 +215,7 @@ void blit_rect(picture& dp, const host_rect& q, picture* sp, int ox, int oy, uin
       if (sp) {
         if (sp->bits == 1) {
           const uint8_t* srow = sp->row(y + oy);
-          for (int i = 0; i < n; i++) tmp[i] = uint8_t(get_bit(srow, q.x + ox + i));
+          expand_bits<uint8_t>(srow, q.x + ox, n, 0, 1, tmp);
         } else {
           const uint32_t* srow = sp->row32(y + oy) + q.x + ox;
           for (int i = 0; i < n; i++) tmp[i] = (srow[i] & 0xFFFFFF) == src_bk ? 1 : 0;
