@@ -1,9 +1,11 @@
-// Fonts: the per-App cache with reference counts, and host fonts.
+// Fonts: the per-App cache with reference counts, the choice between a
+// bitmap and a host font, host fonts and text widths.
 #include "font.h"
 
 #include <cstring>
 
 #include "app.h"
+#include "font_private.h"
 #include "host.h"
 #include "mem.h"
 #include "utf8.h"
@@ -41,6 +43,7 @@ static void cache_remove(App *app, Font *font) {
 static void font_free(Font *font) {
   if (font->app && font->name) cache_remove(font->app, font);
   if (font->host_part != host_font{}) host_font_delete(font->host_part);
+  for (int32_t i = font->page_count - 1; i >= 0; i--) font_page_free(font->pages[i]);
   mem_free(font->pages);
   mem_free(font->name);
   mem_free(font);
@@ -63,9 +66,15 @@ Font *font_new(App *app, const char *name, uint32_t style, int32_t size) {
       }
   Font *font = static_cast<Font *>(mem_alloc_zero(sizeof(Font)));
   font->app = app;
-  // Glyph-sheet fonts need a description file; none is looked for in this
-  // layer, so the host kind decides.
-  style &= ~FONT_BITMAP;
+  // A description file decides for a bitmap font before any sheet is seen.
+  if (style & FONT_BITMAP) {
+    if (FILE *desc = font_find_desc(app, name, size, style, nullptr)) {
+      std::fclose(desc);
+      style &= ~FONT_HOST;
+    } else {
+      style &= ~FONT_BITMAP;
+    }
+  }
   if (style & FONT_HOST) {
     if (font_host_create(font, name, size, style))
       font->cell_width = font_host_max_width(font);
@@ -101,10 +110,32 @@ Font *font_default(App *app) {
   return font;
 }
 
+bool font_next_code(const char **p, const char *end, uint32_t *code) {
+  if (*p >= end) return false;
+  uint32_t *out = code;
+  const int flags = utf8_decode(p, end, &out, code + 1);
+  return out != code && !(flags & UTF8_MALFORMED);
+}
+
 int32_t font_size(const Font *font) { return font ? font->size : 0; }
 
+// Sum of the advances of the characters, 6 for each one no font has; an
+// undecodable sequence ends the sum.
+static int32_t bitmap_text_width(const Font *font, const char *text, int32_t length) {
+  int32_t width = 0;
+  const char *p = text, *end = text + length;
+  uint32_t code = 0;
+  while (font_next_code(&p, end, &code)) {
+    int32_t w = -1;
+    font_glyph(const_cast<Font *>(font), code, &w);
+    width += w < 0 ? FONT_MISSING_ADVANCE : w;
+  }
+  return width;
+}
+
 int32_t font_text_width(const Font *font, const char *text, int32_t length) {
-  if (!font || !text || length <= 0 || !(font->style & FONT_HOST)) return 0;
+  if (!font || !text || length <= 0) return 0;
+  if (!(font->style & FONT_HOST)) return bitmap_text_width(font, text, length);
   int32_t width = 0, height = 0;
   if (utf8_is_ascii(text, length)) {
     host_text_extent(font->host_part, text, length, &width, &height);
@@ -116,8 +147,6 @@ int32_t font_text_width(const Font *font, const char *text, int32_t length) {
   string_free(bytes);
   return width;
 }
-
-int font_draw_bitmap_text(Graphics *, Font *, int32_t, int32_t, const char *, int32_t) { return 0; }
 
 int font_host_create(Font *font, const char *name, int32_t size, uint32_t style) {
   host_font hf = host_font_create(name, size, (style & FONT_BOLD) ? HOST_WEIGHT_BOLD : HOST_WEIGHT_NORMAL,

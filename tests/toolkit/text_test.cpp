@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "font.h"
-#include "fontfile.h"
 #include "graphics.h"
 #include "image.h"
 #include "mem.h"

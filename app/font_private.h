@@ -1,0 +1,10 @@
+// Private to the font files: what font.cpp, fontfile.cpp and fontdraw.cpp share.
+#pragma once
+#include <cstdint>
+
+// Advance of a character no font has a glyph for.
+constexpr int32_t FONT_MISSING_ADVANCE = 6;
+
+// Decodes the character at *p (before end) into *code and moves *p past
+// it; false at the end and at an undecodable sequence, which ends the text.
+bool font_next_code(const char **p, const char *end, uint32_t *code);
