@@ -8,8 +8,6 @@
 // Latin-1 characters (0x20-0x7e, 0xa0-0xff). The host draws Latin-1 only,
 // so a block above 0 holds the printable ASCII characters of its low bytes
 // with a bar over them, marking them as that block's glyphs.
-#include <png.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +20,7 @@
 #include <sys/stat.h>
 
 #include "host.h"
+#include "png_write.h"
 
 namespace {
 
@@ -36,26 +35,8 @@ bool make_folder(const std::string &path) {
 
 // Writes a two-entry palette PNG: index 0 white background, 1 black ink.
 bool write_png(const std::string &path, const Sheet &s) {
-  FILE *f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, png_uint_32(s.width), png_uint_32(s.height), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[2] = {{255, 255, 255}, {0, 0, 0}};
-  png_set_PLTE(png, info, palette, 2);
-  png_write_info(png, info);
-  for (int y = 0; y < s.height; y++)
-    png_write_row(png, const_cast<png_bytep>(s.ink.data() + size_t(y) * size_t(s.width)));
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  static const png_color palette[2] = {{255, 255, 255}, {0, 0, 0}};
+  return png_write_file(path, s.width, s.height, s.ink, palette, 2);
 }
 
 // The Latin-1 character drawn for a code of the block, 0 for none.
