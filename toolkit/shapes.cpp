@@ -173,6 +173,7 @@ int fill_monotone(Graphics *g, const Point *p, int32_t n) {
 
 int fill_even_odd(Graphics *g, const Point *p, int32_t n) {
   std::vector<EdgeStep> pending;
+  pending.reserve(size_t(n));
   for (int32_t i = 0; i < n; i++) {
     Point a = p[i], b = p[(i + 1) % n];
     if (a.y == b.y) continue;
@@ -186,12 +187,15 @@ int fill_even_odd(Graphics *g, const Point *p, int32_t n) {
   int32_t y_end = pending[0].y_bottom;
   for (const EdgeStep &e : pending) y_end = std::max(y_end, e.y_bottom);
   std::vector<EdgeStep> active;
+  active.reserve(pending.size());
   size_t next = 0;
   int ok = 1;
   for (int32_t row = pending[0].y_top; row < y_end; row++) {
     while (next < pending.size() && pending[next].y_top == row) active.push_back(pending[next++]);
-    std::stable_sort(active.begin(), active.end(),
-                     [](const EdgeStep &l, const EdgeStep &r) { return l.x < r.x; });
+    // Edges move little from row to row: an insertion sort keeps the table
+    // in order in about one pass.
+    for (size_t i = 1; i < active.size(); i++)
+      for (size_t j = i; j > 0 && active[j].x < active[j - 1].x; j--) std::swap(active[j], active[j - 1]);
     for (size_t i = 0; i + 1 < active.size(); i += 2)
       if (active[i + 1].x != active[i].x)
         ok &= g->fill_rect(g, active[i].x, row, active[i + 1].x - active[i].x, 1);
