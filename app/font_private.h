@@ -1,6 +1,9 @@
 // Private to the font files: what font.cpp, fontfile.cpp and fontdraw.cpp share.
 #pragma once
 #include <cstdint>
+#include <cstdio>
+
+struct FontPage;
 
 // Advance of a character no font has a glyph for.
 constexpr int32_t FONT_MISSING_ADVANCE = 6;
@@ -8,3 +11,7 @@ constexpr int32_t FONT_MISSING_ADVANCE = 6;
 // Decodes the character at *p (before end) into *code and moves *p past
 // it; false at the end and at an undecodable sequence, which ends the text.
 bool font_next_code(const char **p, const char *end, uint32_t *code);
+// Reads a description from the stream's position, at most limit bytes
+// (-1: to the end), into the page's width lines and table, as
+// font_read_desc does with the file it finds. Returns 1.
+int font_read_desc_stream(FontPage *page, FILE *stream, long limit);

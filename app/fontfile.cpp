@@ -11,6 +11,7 @@
 #include "archive.h"
 #include "bitmap.h"
 #include "file.h"
+#include "font_private.h"
 #include "host.h"
 #include "image.h"
 #include "image_read.h"
@@ -395,10 +396,7 @@ Image *font_find_sheet(App *app, const char *name, int32_t size, uint32_t base, 
   });
 }
 
-int font_read_desc(App *app, FontPage *page, const char *name, int32_t size, uint32_t style) {
-  long limit = -1;
-  FILE *f = font_find_desc(app, name, size, style, &limit);
-  if (!f) return 0;
+int font_read_desc_stream(FontPage *page, FILE *f, long limit) {
   if (!page->widths) {
     page->widths = static_cast<int16_t *>(mem_alloc(256 * long(sizeof(int16_t))));
     for (int i = 0; i < 256; i++) page->widths[i] = UNSET;
@@ -437,6 +435,14 @@ int font_read_desc(App *app, FontPage *page, const char *name, int32_t size, uin
   }
   for (int i = 0; i < 256; i++)
     if (page->widths[i] == UNSET) page->widths[i] = -1;
+  return 1;
+}
+
+int font_read_desc(App *app, FontPage *page, const char *name, int32_t size, uint32_t style) {
+  long limit = -1;
+  FILE *f = font_find_desc(app, name, size, style, &limit);
+  if (!f) return 0;
+  font_read_desc_stream(page, f, limit);
   std::fclose(f);
   return 1;
 }

@@ -1,0 +1,5 @@
+# The font description reader on arbitrary bytes; seeds: small descriptions.
+kr_fuzz_target(fontdesc_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fontdesc_fuzz.cpp
+  LIBS krtk
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/fontdesc_corpus)
