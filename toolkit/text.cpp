@@ -163,8 +163,15 @@ int32_t text_block_height(const Font *font, int32_t width, const char *text, int
 const char *gr_text_in_rect(Graphics *g, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t flags,
                             const char *text, int32_t length) {
   if (!g->font) gr_set_default_font(g);
+  // A Graphics without an App keeps no font of its own: the default font is
+  // borrowed for this call.
+  Font *borrowed = nullptr;
+  if (!g->font) {
+    borrowed = font_default(g->app);
+    if (!borrowed) return nullptr;
+    gr_set_font(g, borrowed);
+  }
   const Font *font = g->font;
-  if (!font) return nullptr;
   if (!text || length < 0) length = 0;
 
   // The clip of the caller, in the Graphics' own coordinates, to put back.
@@ -222,5 +229,9 @@ const char *gr_text_in_rect(Graphics *g, int32_t x, int32_t y, int32_t w, int32_
   gr_set_text_flags(g, saved_flags);
   gr_set_clip_region(g, saved);
   region_free(saved);
+  if (borrowed) {
+    gr_set_font(g, nullptr);
+    font_release(borrowed);
+  }
   return remaining > 0 ? cursor : nullptr;
 }

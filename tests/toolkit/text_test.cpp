@@ -233,4 +233,21 @@ TEST(TextInRect, ClipIsTheRectangleAndIsPutBack) {
             (std::vector<int32_t>{0, 0, 200, 200}));
 }
 
+// Without an App and a font the default font is borrowed for the call: the
+// text is drawn, and the Graphics is left without a font (and nothing leaks).
+TEST(TextInRect, WithoutAnAppTheDefaultFontIsBorrowed) {
+  Image *image = image_create(200, 40, 32);
+  for (int32_t y = 0; y < 40; y++)
+    for (int32_t x = 0; x < 200; x++) image->rows32[y][x] = colour_rgb(255, 255, 255);
+  Graphics *g = gr_new_image(image);
+  EXPECT_EQ(gr_text_in_rect(g, 0, 0, 200, 40, TEXT_LEFT, "Kettlerain", 10), nullptr);
+  EXPECT_EQ(g->font, nullptr);
+  int ink = 0;
+  for (int32_t y = 0; y < 40; y++)
+    for (int32_t x = 0; x < 200; x++) ink += image->rows32[y][x] != colour_rgb(255, 255, 255);
+  EXPECT_GT(ink, 30);
+  gr_del(g);
+  image_free(image);
+}
+
 }  // namespace
