@@ -35,6 +35,15 @@ bool start() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  // SDL falls back to drivers that show nothing; without a display there is
+  // no window system, unless someone asked for such a driver by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool invisible = !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                   std::strcmp(driver, "evdev") == 0;
+  if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
+    SDL_Quit();
+    return false;
+  }
   // No audio device means silence, not failure.
   st().audio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   SDL_StopTextInput();
