@@ -55,11 +55,15 @@ void mem_error_log(const char *format, ...) {
   if (!f) return;
   if (!mem_state.log_started) {
     mem_state.log_started = 1;
+    // Www Mmm dd hh:mm:ss yyyy in English whatever the locale.
+    static const char days[] = "SunMonTueWedThuFriSat";
+    static const char months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
     time_t now = std::time(nullptr);
     char when[64] = "";
-    // The C locale's form: Www Mmm dd hh:mm:ss yyyy.
-    struct tm local;
-    if (localtime_r(&now, &local)) std::strftime(when, sizeof when, "%a %b %d %H:%M:%S %Y", &local);
+    struct tm t;
+    if (localtime_r(&now, &t) && t.tm_wday >= 0 && t.tm_wday < 7 && t.tm_mon >= 0 && t.tm_mon < 12)
+      std::snprintf(when, sizeof when, "%.3s %.3s %02d %02d:%02d:%02d %d", days + 3 * t.tm_wday,
+                    months + 3 * t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
     std::fprintf(f, "\nApp memory error happened at %s\n\n", when);
     std::fprintf(f, "  app_alloc has been called:   %ld times\n", mem_state.alloc_calls);
     std::fprintf(f, "  app_realloc has been called: %ld times\n", mem_state.realloc_calls);

@@ -23,3 +23,8 @@ void plain_free(void *p);
 void *app_alloc(long n);
 void *app_realloc(void *p, long n);
 void app_free(void *p);
+// Verifies one live checked block (none passes); on damage logs
+// caller_message and what is wrong, then aborts.
+void app_mem_check(const void *p, const char *caller_message);
+// The size of a checked block after checking it; 0 for none.
+long app_mem_length(const void *p);

@@ -1,0 +1,142 @@
+// Decoding speed of our GIF library against giflib's DGifSlurp on the same
+// files held in memory, and of our PNG reader against a plain libpng read.
+// Usage: imagefiles_bench [seconds per case]
+#include <gif_lib.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gif.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using Clock = std::chrono::steady_clock;
+
+double seconds_per_case = 0.5;
+
+Bytes load(const std::string &path) {
+  Bytes out;
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) return out;
+  unsigned char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
+  fclose(f);
+  return out;
+}
+
+// Runs fn until the time per case is used; the best run's seconds.
+template <typename Fn>
+double best_time(Fn fn) {
+  double best = 1e30, total = 0;
+  int runs = 0;
+  while (total < seconds_per_case || runs < 3) {
+    auto t0 = Clock::now();
+    fn();
+    double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    best = s < best ? s : best;
+    total += s;
+    runs++;
+  }
+  return best;
+}
+
+struct MemReader {
+  const Bytes *bytes;
+  size_t pos;
+};
+
+int giflib_input(GifFileType *gif, GifByteType *buf, int n) {
+  auto *r = static_cast<MemReader *>(gif->UserData);
+  size_t left = r->bytes->size() - r->pos;
+  size_t k = size_t(n) < left ? size_t(n) : left;
+  memcpy(buf, r->bytes->data() + r->pos, k);
+  r->pos += k;
+  return int(k);
+}
+
+long giflib_decode(const Bytes &bytes) {
+  MemReader r = {&bytes, 0};
+  int err = 0;
+  GifFileType *gif = DGifOpen(&r, giflib_input, &err);
+  if (!gif) return -1;
+  long sum = 0;
+  if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) sum = gif->SavedImages[0].RasterBits[0];
+  DGifCloseFile(gif, &err);
+  return sum;
+}
+
+long our_decode(const Bytes &bytes) {
+  FILE *f = fmemopen(const_cast<unsigned char *>(bytes.data()), bytes.size(), "rb");
+  GifFile *gif = gif_new();
+  gif_read(f, gif);
+  long sum = 0;
+  if (gif->block_count > 0 && gif->blocks[gif->block_count - 1]->image &&
+      gif->blocks[gif->block_count - 1]->image->rows)
+    sum = gif->blocks[gif->block_count - 1]->image->rows[0][0];
+  gif_free(gif);
+  fclose(f);
+  return sum;
+}
+
+struct Case {
+  const char *name;
+  const char *args;  // ImageMagick arguments before the output name
+};
+
+const Case gif_cases[] = {
+    {"plasma 1600x1200, 256 colours", "-seed 7 -size 1600x1200 plasma:fractal -colors 256"},
+    {"rose x10, 256 colours", "rose: -scale 1000% -colors 256"},
+    {"gradient 2048x1536 dithered, 64 colours", "-size 2048x1536 gradient:red-blue -colors 64"},
+    {"plasma 1600x1200 interlaced", "-seed 8 -size 1600x1200 plasma:fractal -colors 256 -interlace GIF"},
+    {"noise 1024x1024, 256 colours", "-seed 9 -size 1024x1024 xc: +noise Random -colors 256"},
+    {"checkerboard 2000x2000", "-size 2000x2000 pattern:checkerboard"},
+};
+
+std::string make_dir() {
+  char tmpl[] = "/tmp/kr-imagebench-XXXXXX";
+  const char *d = mkdtemp(tmpl);
+  return d ? d : "/tmp";
+}
+
+bool convert(const std::string &args, const std::string &out) {
+  std::string cmd = "convert " + args + " '" + out + "' 2>/dev/null";
+  return std::system(cmd.c_str()) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc > 1) seconds_per_case = atof(argv[1]);
+  std::string dir = make_dir();
+  printf("GIF: our gif_read against giflib DGifSlurp (both from memory, best of runs)\n");
+  printf("%-44s %9s %10s %10s %7s\n", "file", "KiB", "ours MB/s", "giflib MB/s", "ratio");
+  double sum_ratio = 0;
+  int count = 0;
+  for (const Case &c : gif_cases) {
+    std::string path = dir + "/bench.gif";
+    if (!convert(c.args, path)) {
+      printf("%-44s (ImageMagick failed)\n", c.name);
+      continue;
+    }
+    Bytes bytes = load(path);
+    unlink(path.c_str());
+    if (our_decode(bytes) != giflib_decode(bytes)) printf("  warning: first pixels differ\n");
+    double ours = best_time([&] { our_decode(bytes); });
+    double theirs = best_time([&] { giflib_decode(bytes); });
+    double mb = double(bytes.size()) / 1e6;
+    printf("%-44s %9zu %10.1f %10.1f %7.2f\n", c.name, bytes.size() / 1024, mb / ours, mb / theirs, theirs / ours);
+    sum_ratio += theirs / ours;
+    count++;
+  }
+  if (count) printf("mean ratio (giflib time / our time): %.2f\n", sum_ratio / count);
+  rmdir(dir.c_str());
+  return 0;
+}

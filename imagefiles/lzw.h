@@ -1,0 +1,68 @@
+// The variable-length-code LZW compression of GIF rasters, row by row.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+// Marks an undefined code in the prefix table and in last_code.
+constexpr int LZW_NO_CODE = 4098;
+
+struct LzwDecoder {
+  int min_code_size;
+  int clear_code;
+  int end_code;
+  int running_code;  // the next code to be defined plus one
+  int running_bits;  // current code width
+  int max_code;      // 2^running_bits
+  int last_code;
+  int stack_count;
+  int bit_count;
+  uint32_t bit_buffer;
+  int done;      // the zero-length terminator has been read
+  int position;  // in the current sub-block
+  int size;      // of the current sub-block
+  uint8_t buffer[256];
+  uint8_t stack[4096];
+  uint8_t suffix[4096];
+  int prefix[4096];
+  // First character and length of each code's string, kept while clean is 1:
+  // from a clear code (or the start) until a row is stopped. They let whole
+  // strings go straight into the row instead of through the stack.
+  int clean;
+  uint8_t first[4096];
+  uint16_t length[4096];
+};
+
+struct LzwEncoder {
+  int min_code_size;
+  int clear_code;
+  int end_code;
+  int running_code;  // the next code to assign
+  int running_bits;
+  int max_code;
+  int current_prefix;  // 4097 before the first pixel of the image
+  int bit_count;
+  uint32_t bit_buffer;
+  int done;
+  int output_length;  // bytes waiting in buffer
+  uint8_t buffer[255];
+  uint32_t hash[8192];
+};
+
+LzwDecoder *lzw_decoder_new();
+void lzw_decoder_free(LzwDecoder *decoder);
+// Reads the minimum code size byte and resets the tables.
+void lzw_decoder_init(FILE *file, LzwDecoder *decoder);
+// Fills destination[0..n-1]; a corrupt stream stops the row, keeping the
+// pixels stored before the stop.
+void lzw_decode_line(FILE *file, LzwDecoder *decoder, uint8_t *destination, int n);
+// Skips the remaining sub-blocks up to the terminator.
+void lzw_skip_rest(FILE *file, LzwDecoder *decoder);
+
+LzwEncoder *lzw_encoder_new();
+void lzw_encoder_free(LzwEncoder *encoder);
+// Writes the minimum code size (raised to 2) and the first clear code.
+void lzw_encoder_init(FILE *file, LzwEncoder *encoder, int min_code_size);
+// Pixel values are taken modulo 2^min_code_size.
+void lzw_encode_line(FILE *file, LzwEncoder *encoder, const uint8_t *pixels, int n);
+// Writes the last code, the end code and the terminator.
+void lzw_encoder_finish(FILE *file, LzwEncoder *encoder);

@@ -1,0 +1,363 @@
+// The GIF library: tree round trips, interlace order, code stream rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "gif.h"
+#include "lzw.h"
+#include "mem.h"
+#include "streams.h"
+
+namespace {
+
+using PixelFn = std::function<int(int x, int y)>;
+
+GifImage *make_image(int width, int height, const PixelFn &pixel) {
+  GifImage *image = gif_image_new();
+  image->width = width;
+  image->height = height;
+  image->rows = static_cast<uint8_t **>(mem_alloc_zero(long(height) * long(sizeof(uint8_t *))));
+  for (int y = 0; y < height; y++) {
+    image->rows[y] = static_cast<uint8_t *>(mem_alloc_zero(width));
+    for (int x = 0; x < width; x++) image->rows[y][x] = uint8_t(pixel(x, y));
+  }
+  return image;
+}
+
+// A file of one image with a global table of 2^depth colours.
+GifFile *make_gif(int width, int height, int depth, const PixelFn &pixel) {
+  GifFile *gif = gif_new();
+  GifScreen *s = gif->screen;
+  s->width = width;
+  s->height = height;
+  s->has_cmap = 1;
+  s->color_res = 8;
+  s->cmap_depth = depth;
+  s->cmap->length = 1 << depth;
+  s->cmap->colours = static_cast<Colour *>(mem_alloc_zero(long(s->cmap->length) * 4));
+  for (int i = 0; i < s->cmap->length; i++) s->cmap->colours[i] = colour_rgb(i * 7, 255 - i, i * 3);
+  GifBlock *block = gif_block_new();
+  block->intro = ',';
+  block->image = make_image(width, height, pixel);
+  gif_add_block(gif, block);
+  return gif;
+}
+
+Bytes write_gif(const GifFile *gif) {
+  FILE *f = tmpfile();
+  gif_write(f, gif);
+  Bytes out = bytes_of(f);
+  fclose(f);
+  return out;
+}
+
+GifFile *read_gif(const Bytes &bytes) {
+  FILE *f = stream_of(bytes);
+  GifFile *gif = gif_new();
+  gif_read(f, gif);
+  fclose(f);
+  return gif;
+}
+
+void expect_same_pixels(const GifImage *a, const GifImage *b) {
+  ASSERT_EQ(a->width, b->width);
+  ASSERT_EQ(a->height, b->height);
+  ASSERT_NE(b->rows, nullptr);
+  for (int y = 0; y < a->height; y++)
+    for (int x = 0; x < a->width; x++)
+      ASSERT_EQ(a->rows[y][x], b->rows[y][x]) << "pixel " << x << "," << y;
+}
+
+// The rows of a raster decoded from a hand-made code stream.
+std::vector<Bytes> decode_raster(const Bytes &raster, int width, int height) {
+  FILE *f = stream_of(raster);
+  LzwDecoder *d = lzw_decoder_new();
+  lzw_decoder_init(f, d);
+  std::vector<Bytes> rows(size_t(height), Bytes(size_t(width), 0));
+  for (auto &row : rows) lzw_decode_line(f, d, row.data(), width);
+  lzw_skip_rest(f, d);
+  lzw_decoder_free(d);
+  fclose(f);
+  return rows;
+}
+
+}  // namespace
+
+TEST(GifBytes, ShortReadsGiveZeros) {
+  FILE *f = stream_of({0x34, 0x12, 0x07});
+  EXPECT_EQ(gif_read_word(f), 0x1234);
+  uint8_t buf[4] = {9, 9, 9, 9};
+  EXPECT_EQ(gif_read_bytes(f, buf, 4), 1);
+  EXPECT_EQ(buf[0], 7);
+  EXPECT_EQ(buf[1] | buf[2] | buf[3], 0);
+  EXPECT_EQ(gif_read_byte(f), 0);
+  EXPECT_EQ(gif_read_word(f), 0);
+  fclose(f);
+}
+
+TEST(GifTree, WriteThenReadGivesSameTreeAndPixels) {
+  for (int interlace = 0; interlace <= 1; interlace++) {
+    SCOPED_TRACE(interlace ? "interlaced" : "plain");
+    GifFile *gif = make_gif(37, 23, 4, [](int x, int y) { return (x * 3 + y * 5 + x * y) % 16; });
+    std::memcpy(gif->signature, "GIF89a", 7);
+    gif->screen->bgcolour = 5;
+    gif->screen->aspect = 49;
+    gif->blocks[0]->image->interlace = interlace;
+    gif->blocks[0]->image->left = 3;
+    gif->blocks[0]->image->top = 4;
+    // A graphic control extension before the image, and a local table.
+    GifBlock *ext = gif_block_new();
+    ext->intro = '!';
+    ext->extension = gif_extension_new();
+    ext->extension->label = 0xF9;
+    const uint8_t gce[4] = {1, 10, 0, 3};
+    gif_extension_add(ext->extension, gce, 4);
+    uint8_t comment[255];
+    for (int i = 0; i < 255; i++) comment[i] = uint8_t(i);
+    gif_extension_add(ext->extension, comment, 255);
+    GifBlock *image = gif->blocks[0];
+    gif->blocks[0] = ext;
+    gif_add_block(gif, image);
+    GifImage *second = make_image(5, 2, [](int x, int y) { return x + y; });
+    second->has_cmap = 1;
+    second->cmap_depth = 3;
+    second->cmap->length = 8;
+    second->cmap->colours = static_cast<Colour *>(mem_alloc_zero(8 * 4));
+    second->cmap->colours[6] = colour_rgb(1, 2, 3);
+    GifBlock *b2 = gif_block_new();
+    b2->intro = ',';
+    b2->image = second;
+    gif_add_block(gif, b2);
+
+    GifFile *back = read_gif(write_gif(gif));
+    EXPECT_STREQ(back->signature, "GIF89a");
+    EXPECT_EQ(back->screen->width, 37);
+    EXPECT_EQ(back->screen->height, 23);
+    EXPECT_EQ(back->screen->has_cmap, 1);
+    EXPECT_EQ(back->screen->color_res, 8);
+    EXPECT_EQ(back->screen->cmap_depth, 4);
+    EXPECT_EQ(back->screen->bgcolour, 5);
+    EXPECT_EQ(back->screen->aspect, 49);
+    ASSERT_EQ(back->screen->cmap->length, 16);
+    for (int i = 0; i < 16; i++) EXPECT_EQ(back->screen->cmap->colours[i], gif->screen->cmap->colours[i]);
+    ASSERT_EQ(back->block_count, 3);
+    EXPECT_EQ(back->blocks[0]->intro, '!');
+    ASSERT_NE(back->blocks[0]->extension, nullptr);
+    EXPECT_EQ(back->blocks[0]->extension->label, 0xF9);
+    ASSERT_EQ(back->blocks[0]->extension->sub_block_count, 2);
+    EXPECT_EQ(back->blocks[0]->extension->sub_blocks[0]->size, 4);
+    EXPECT_EQ(std::memcmp(back->blocks[0]->extension->sub_blocks[0]->bytes, gce, 4), 0);
+    EXPECT_EQ(back->blocks[0]->extension->sub_blocks[1]->size, 255);
+    EXPECT_EQ(std::memcmp(back->blocks[0]->extension->sub_blocks[1]->bytes, comment, 255), 0);
+    GifImage *a = back->blocks[1]->image;
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->left, 3);
+    EXPECT_EQ(a->top, 4);
+    EXPECT_EQ(a->interlace, interlace);
+    EXPECT_EQ(a->has_cmap, 0);
+    expect_same_pixels(gif->blocks[1]->image, a);
+    GifImage *b = back->blocks[2]->image;
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->has_cmap, 1);
+    EXPECT_EQ(b->cmap_depth, 3);
+    ASSERT_EQ(b->cmap->length, 8);
+    EXPECT_EQ(b->cmap->colours[6], colour_rgb(1, 2, 3));
+    expect_same_pixels(second, b);
+    gif_free(back);
+    gif_free(gif);
+  }
+}
+
+TEST(GifTree, RoundTripsEveryDepthAndLongStreams) {
+  // Noise fills the table past 4095 codes, so the encoder must start over.
+  struct Case {
+    int width, height, depth;
+  } cases[] = {{1, 1, 1}, {3, 2, 1}, {64, 64, 2}, {300, 200, 8}, {1000, 40, 5}, {257, 3, 8}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " depth " << c.depth);
+    uint32_t seed = 12345;
+    GifFile *gif = make_gif(c.width, c.height, c.depth, [&](int x, int) {
+      seed = seed * 1103515245u + 12345u;
+      return (x % 7 == 0) ? 1 : int((seed >> 16) & ((1u << c.depth) - 1));
+    });
+    GifFile *back = read_gif(write_gif(gif));
+    ASSERT_EQ(back->block_count, 1);
+    expect_same_pixels(gif->blocks[0]->image, back->blocks[0]->image);
+    gif_free(back);
+    gif_free(gif);
+  }
+}
+
+TEST(GifTree, EncoderStartsOverWhenTheTableIsFull) {
+  uint32_t seed = 7;
+  GifFile *gif = make_gif(512, 64, 8, [&](int, int) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 16) & 255);
+  });
+  Bytes bytes = write_gif(gif);
+  // Decode the raster by hand and watch the code width.
+  FILE *f = stream_of(bytes);
+  GifFile *skip = gif_new();
+  uint8_t sig[6];
+  gif_read_bytes(f, sig, 6);
+  gif_screen_read(f, skip->screen);
+  ASSERT_EQ(gif_read_byte(f), ',');
+  for (int i = 0; i < 9; i++) gif_read_byte(f);
+  LzwDecoder *d = lzw_decoder_new();
+  lzw_decoder_init(f, d);
+  Bytes row(512);
+  int widest = 0, restarts = 0;
+  for (int y = 0; y < 64; y++) {
+    lzw_decode_line(f, d, row.data(), 512);
+    for (int x = 0; x < 512; x++) ASSERT_EQ(row[size_t(x)], gif->blocks[0]->image->rows[y][x]);
+    if (d->running_bits == 12) widest = 12;
+    if (widest == 12 && d->running_bits < 12) restarts++, widest = 0;
+  }
+  EXPECT_GE(restarts, 1);
+  lzw_decoder_free(d);
+  gif_free(skip);
+  gif_free(gif);
+  fclose(f);
+}
+
+TEST(GifRaster, InterlacedRowsArriveInPassOrder) {
+  // Rows written plainly as 0..9 and read back as interlaced: stored row k
+  // lands on the k-th row of the pass order.
+  GifImage *plain = make_image(3, 10, [](int, int y) { return y; });
+  FILE *f = tmpfile();
+  gif_write_raster(f, plain, 4);
+  rewind(f);
+  GifImage *image = gif_image_new();
+  image->width = 3;
+  image->height = 10;
+  image->interlace = 1;
+  gif_read_raster(f, image);
+  const int order[10] = {0, 8, 4, 2, 6, 1, 3, 5, 7, 9};
+  for (int k = 0; k < 10; k++) EXPECT_EQ(image->rows[order[k]][0], k) << "row " << order[k];
+  gif_image_free(image);
+  gif_image_free(plain);
+  fclose(f);
+}
+
+TEST(GifRaster, EndCodeRules) {
+  // Min code size 2: clear 4, end 5, first free code 6, width 3 bits.
+  {
+    SCOPED_TRACE("end code with one pixel left completes the row");
+    CodeWriter w;
+    // The width grows to 4 bits once the running code passes 8.
+    w.put(4, 3);
+    for (int p : {1, 2, 3}) w.put(p, 3);
+    for (int p : {1, 2, 3, 1, 5}) w.put(p, 4);
+    auto rows = decode_raster(w.raster(2), 4, 2);
+    EXPECT_EQ(rows[0], (Bytes{1, 2, 3, 1}));
+    EXPECT_EQ(rows[1], (Bytes{2, 3, 1, 0}));
+  }
+  {
+    SCOPED_TRACE("end code with two pixels left stops the row");
+    CodeWriter w;
+    w.put(4, 3);
+    for (int p : {3, 2}) w.put(p, 3);
+    w.put(5, 3);
+    auto rows = decode_raster(w.raster(2), 4, 1);
+    EXPECT_EQ(rows[0], (Bytes{3, 2, 0, 0}));
+  }
+  {
+    SCOPED_TRACE("a code not yet defined is the last string plus its first character");
+    // 1; 6 is next to be defined, so it is "1 1"; 2 defines 7 = "1 1 2".
+    CodeWriter w;
+    w.put(4, 3);
+    w.put(1, 3);
+    w.put(6, 3);  // undefined: "1" + "1"
+    w.put(2, 3);  // defines 7 = "1 1" + "2"; now 4 bits after running code passes 8
+    w.put(7, 4);
+    w.put(5, 4);
+    auto rows = decode_raster(w.raster(2), 7, 1);
+    EXPECT_EQ(rows[0], (Bytes{1, 1, 1, 2, 1, 1, 2}));
+  }
+  {
+    SCOPED_TRACE("a code far beyond the table stops the row; the next row goes on");
+    CodeWriter w;
+    w.put(4, 3);
+    w.put(2, 3);
+    w.put(7, 3);  // undefined and not the next code
+    w.put(3, 3);
+    w.put(1, 4);
+    w.put(5, 4);
+    auto rows = decode_raster(w.raster(2), 2, 2);
+    EXPECT_EQ(rows[0], (Bytes{2, 0}));
+    EXPECT_EQ(rows[1], (Bytes{3, 1}));
+  }
+}
+
+TEST(GifRead, ExtensionThenImageAndTruncation) {
+  GifFile *gif = make_gif(20, 20, 3, [](int x, int y) { return (x + y) % 8; });
+  std::memcpy(gif->signature, "GIF89a", 7);
+  GifBlock *ext = gif_block_new();
+  ext->intro = '!';
+  ext->extension = gif_extension_new();
+  ext->extension->label = 0xF9;
+  const uint8_t gce[4] = {1, 0, 0, 2};
+  gif_extension_add(ext->extension, gce, 4);
+  GifBlock *image = gif->blocks[0];
+  gif->blocks[0] = ext;
+  gif_add_block(gif, image);
+  Bytes bytes = write_gif(gif);
+  GifFile *back = read_gif(bytes);
+  ASSERT_EQ(back->block_count, 2);
+  EXPECT_EQ(back->blocks[0]->intro, '!');
+  EXPECT_EQ(back->blocks[1]->intro, ',');
+  gif_free(back);
+  // Every truncation reads without harm: blocks end where the file does and
+  // missing pixels are 0.
+  for (size_t cut = 0; cut < bytes.size(); cut++) {
+    GifFile *part = read_gif(Bytes(bytes.begin(), bytes.begin() + long(cut)));
+    EXPECT_LE(part->block_count, 2);
+    if (part->block_count == 2 && part->blocks[1]->image->height == 20) {
+      GifImage *a = part->blocks[1]->image;
+      ASSERT_NE(a->rows, nullptr);
+      // Without the trailer (or the terminator and trailer) nothing is lost.
+      if (cut + 2 >= bytes.size()) expect_same_pixels(gif->blocks[1]->image, a);
+    }
+    gif_free(part);
+  }
+  gif_free(gif);
+}
+
+TEST(GifRead, RefusesOtherFilesAndHugeImages) {
+  EXPECT_EQ(gif_read_file("no-such-file.gif"), nullptr);
+  {
+    FILE *f = fopen("not-a-gif.gif", "wb");
+    fputs("PNGxxxxxxxxxxxxxxx", f);
+    fclose(f);
+    EXPECT_EQ(gif_read_file("not-a-gif.gif"), nullptr);
+  }
+  // 65535 x 65535 is far above the limit: the rows stay none, the code stream
+  // is skipped and the following block is still found.
+  Bytes bytes = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0};
+  Bytes big = {',', 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 2, 2, 0x44, 0x01, 0};
+  bytes.insert(bytes.end(), big.begin(), big.end());
+  Bytes small = {',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0, ';'};
+  bytes.insert(bytes.end(), small.begin(), small.end());
+  GifFile *gif = read_gif(bytes);
+  ASSERT_EQ(gif->block_count, 2);
+  EXPECT_EQ(gif->blocks[0]->image->rows, nullptr);
+  ASSERT_NE(gif->blocks[1]->image->rows, nullptr);
+  EXPECT_EQ(gif->blocks[1]->image->rows[0][0], 1);
+  gif_free(gif);
+}
+
+TEST(GifWrite, FileFunctions) {
+  GifFile *gif = make_gif(4, 3, 1, [](int x, int y) { return (x + y) & 1; });
+  ASSERT_EQ(gif_write_file("roundtrip.gif", gif), 1);
+  GifFile *back = gif_read_file("roundtrip.gif");
+  ASSERT_NE(back, nullptr);
+  ASSERT_EQ(back->block_count, 1);
+  expect_same_pixels(gif->blocks[0]->image, back->blocks[0]->image);
+  gif_free(back);
+  gif_free(gif);
+  ASSERT_EQ(gif_write_file("empty.gif", nullptr), 1);
+  EXPECT_TRUE(read_file_bytes("empty.gif").empty());
+  EXPECT_EQ(gif_write_file("no-such-dir/x.gif", nullptr), 0);
+}
