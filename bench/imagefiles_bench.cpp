@@ -5,7 +5,7 @@
 #include <png.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +17,13 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-using Clock = std::chrono::steady_clock;
+// Thread CPU time: a machine busy with other work disturbs it less than
+// the wall clock.
+double now() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 double seconds_per_case = 0.5;
 
@@ -32,20 +38,23 @@ Bytes load(const std::string &path) {
   return out;
 }
 
-// Runs fn until the time per case is used; the best run's seconds.
-template <typename Fn>
-double best_time(Fn fn) {
-  double best = 1e30, total = 0;
-  int runs = 0;
-  while (total < seconds_per_case || runs < 3) {
-    auto t0 = Clock::now();
-    fn();
-    double s = std::chrono::duration<double>(Clock::now() - t0).count();
-    best = s < best ? s : best;
-    total += s;
-    runs++;
+// Runs a and b in turn until the time per case is used; the best run's
+// seconds of each. Taking turns keeps a busy machine from favouring either.
+template <typename A, typename B>
+void best_times(A a, B b, double *best_a, double *best_b) {
+  *best_a = *best_b = 1e30;
+  double total = 0;
+  for (int runs = 0; total < seconds_per_case || runs < 5; runs++) {
+    double t0 = now();
+    a();
+    double t1 = now();
+    b();
+    double t2 = now();
+    double sa = t1 - t0, sb = t2 - t1;
+    *best_a = sa < *best_a ? sa : *best_a;
+    *best_b = sb < *best_b ? sb : *best_b;
+    total += sa + sb;
   }
-  return best;
 }
 
 struct MemReader {
@@ -116,7 +125,7 @@ bool convert(const std::string &args, const std::string &out) {
 int main(int argc, char **argv) {
   if (argc > 1) seconds_per_case = atof(argv[1]);
   std::string dir = make_dir();
-  printf("GIF: our gif_read against giflib DGifSlurp (both from memory, best of runs)\n");
+  printf("GIF: our gif_read against giflib DGifSlurp (both from memory, best of runs, CPU time)\n");
   printf("%-44s %9s %10s %10s %7s\n", "file", "KiB", "ours MB/s", "giflib MB/s", "ratio");
   double sum_ratio = 0;
   int count = 0;
@@ -129,8 +138,8 @@ int main(int argc, char **argv) {
     Bytes bytes = load(path);
     unlink(path.c_str());
     if (our_decode(bytes) != giflib_decode(bytes)) printf("  warning: first pixels differ\n");
-    double ours = best_time([&] { our_decode(bytes); });
-    double theirs = best_time([&] { giflib_decode(bytes); });
+    double ours, theirs;
+    best_times([&] { our_decode(bytes); }, [&] { giflib_decode(bytes); }, &ours, &theirs);
     double mb = double(bytes.size()) / 1e6;
     printf("%-44s %9zu %10.1f %10.1f %7.2f\n", c.name, bytes.size() / 1024, mb / ours, mb / theirs, theirs / ours);
     sum_ratio += theirs / ours;

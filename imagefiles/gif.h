@@ -132,6 +132,9 @@ void gif_read_first_image(FILE *file, GifFile *gif);
 void gif_write(FILE *file, const GifFile *gif);
 // Appends a block to the file's list.
 void gif_add_block(GifFile *gif, GifBlock *block);
+// Lowers the pixel limit below GIF_MAX_PIXELS (fuzzing stays quick with a
+// small one); 0 or less restores it. Returns the previous limit.
+long gif_set_pixel_limit(long max_pixels);
 // None when the file cannot be opened or does not start with "GIF".
 GifFile *gif_read_file(const char *path);
 // The result of closing the file, 0 when it cannot be opened; none writes an
