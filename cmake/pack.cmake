@@ -1,0 +1,34 @@
+# kr_pack(target member... [DEPENDS target...])
+#
+# Appends a resource archive to the program `target` each time it is linked:
+# the program itself as "main.exe", then each member, given as a file path
+# (stored under its base name) or as NAME=PATH. The program relinks, and so
+# is packed again, when a member file changes. DEPENDS names targets that
+# make member files.
+function(kr_pack target)
+  cmake_parse_arguments(P "" "" "DEPENDS" ${ARGN})
+  set(members)
+  set(files)
+  foreach(m ${P_UNPARSED_ARGUMENTS})
+    if(m MATCHES "^([^=]+)=(.+)$")
+      set(name ${CMAKE_MATCH_1})
+      set(path ${CMAKE_MATCH_2})
+    else()
+      get_filename_component(name ${m} NAME)
+      set(path ${m})
+    endif()
+    if(NOT IS_ABSOLUTE ${path})
+      set(path ${CMAKE_CURRENT_SOURCE_DIR}/${path})
+    endif()
+    list(APPEND members "${name}=${path}")
+    list(APPEND files ${path})
+  endforeach()
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${files})
+  # krpack is defined after the folders that use this, so it is named here
+  # and found when the build is generated.
+  add_dependencies(${target} krpack ${P_DEPENDS})
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND krpack $<TARGET_FILE:${target}> ${members}
+    COMMENT "Packing the resource archive into ${target}"
+    VERBATIM)
+endfunction()

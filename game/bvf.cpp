@@ -1,0 +1,4 @@
+// The module pointer to the game record.
+#include "bvf.h"
+
+BVF *game_bvf;

@@ -1,0 +1,262 @@
+#include "archive.h"
+#include "run_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string file_bytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void put_file(const std::string &path, const std::string &bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Reads the member a stream is positioned at: where it starts and its bytes.
+struct Found {
+  bool ok;
+  long offset;
+  std::string bytes;
+};
+
+Found open_member(const char *path, const char *pattern) {
+  int length = -1;
+  FILE *f = archive_open(path, pattern, &length);
+  if (!f) {
+    EXPECT_EQ(length, 0) << pattern;
+    return {false, 0, ""};
+  }
+  Found r{true, std::ftell(f), std::string(static_cast<size_t>(length), '\0')};
+  EXPECT_EQ(std::fread(r.bytes.data(), 1, r.bytes.size(), f), r.bytes.size()) << pattern;
+  std::fclose(f);
+  return r;
+}
+
+struct Stored {
+  std::string name, file;
+};
+
+// The members the build packed into this test program, in order (see
+// extra.cmake); the first is the program itself.
+const std::vector<Stored> &packed() {
+  static const std::vector<Stored> members = {
+      {"blast.gif", "blast.gif"},
+      {"city.gif", "city.gif"},
+      {"fonts/unifont16.txt", "unifont16.txt"},
+      {"x/y/fonts/unifont16.txt", "unifont16_deep.txt"},
+      {"\xC3\xA9.gif", "e_acute.gif"},
+      {"ab.gif", "ab.gif"},
+      {"empty.bin", "empty.bin"},
+      {"sub/city.gif", "city2.gif"},
+  };
+  return members;
+}
+
+const char *self = "/proc/self/exe";
+
+// The archive format written out directly: members, directory, length, trailer.
+std::string make_archive(const std::vector<std::pair<std::string, std::string>> &members) {
+  std::string data, dir;
+  for (const auto &[name, bytes] : members) {
+    data += bytes;
+    data.push_back('\0');
+    dir += name;
+    dir.push_back('\0');
+    dir += std::to_string(bytes.size());
+    dir.push_back('\0');
+  }
+  return data + dir + std::string(1, '\0') + std::to_string(dir.size()) + std::string(1, '\0') + ARCHIVE_TRAILER;
+}
+
+// The match as the format defines it, tried the slow way.
+bool reference_match(const char *p, const char *s) {
+  if (*p == 0) return *s == 0;
+  if (*p == '*') {
+    for (const char *t = s;; t++) {
+      if (reference_match(p + 1, t)) return true;
+      if (*t == 0) return false;
+    }
+  }
+  if (*s == 0) return false;
+  if (*p == '?') {
+    const char *t = s + 1;
+    if (static_cast<unsigned char>(*s) >= 0x80)
+      while ((static_cast<unsigned char>(*t) & 0xC0) == 0x80) t++;
+    return reference_match(p + 1, t);
+  }
+  return *p == *s && reference_match(p + 1, s + 1);
+}
+
+}  // namespace
+
+TEST(ArchiveTest, PackedProgramFindsItsMembers) {
+  ASSERT_EQ(archive_present(self), 1);
+  Found program = open_member(self, "main.exe");
+  ASSERT_TRUE(program.ok);
+  EXPECT_EQ(program.offset, 0);
+  EXPECT_EQ(program.bytes.substr(0, 4), "\x7f" "ELF");
+
+  long at = static_cast<long>(program.bytes.size()) + 1;
+  std::string dir = "main.exe" + std::string(1, '\0') + std::to_string(program.bytes.size()) + std::string(1, '\0');
+  for (const Stored &m : packed()) {
+    std::string expected = file_bytes(std::string(KR_ARCHIVE_MEMBERS) + "/" + m.file);
+    Found got = open_member(self, m.name.c_str());
+    ASSERT_TRUE(got.ok) << m.name;
+    EXPECT_EQ(got.offset, at) << m.name;
+    EXPECT_EQ(got.bytes, expected) << m.name;
+    at += static_cast<long>(expected.size()) + 1;
+    dir += m.name + std::string(1, '\0') + std::to_string(expected.size()) + std::string(1, '\0');
+  }
+  // After the members: the directory, a 0, its length, a 0 and the trailer.
+  std::string whole = file_bytes(self);
+  std::string tail = dir + std::string(1, '\0') + std::to_string(dir.size()) + std::string(1, '\0') + ARCHIVE_TRAILER;
+  ASSERT_EQ(whole.size(), at + tail.size());
+  EXPECT_EQ(whole.substr(static_cast<size_t>(at)), tail);
+  // The program before packing is followed by its separator and the first member.
+  EXPECT_EQ(whole.substr(0, program.bytes.size()), program.bytes);
+  EXPECT_EQ(whole[program.bytes.size()], '\0');
+}
+
+TEST(ArchiveTest, PatternsPickTheFirstMatch) {
+  struct Case {
+    const char *pattern;
+    const char *member;  // none: nothing matches
+  } cases[] = {
+      {"CITY.GIF", nullptr},
+      {"city.gif", "city.gif"},
+      {"*city.gif", "city.gif"},
+      {"sub/*", "sub/city.gif"},
+      {"*fonts/unifont16.txt", "fonts/unifont16.txt"},
+      {"x/*/fonts/unifont16.txt", "x/y/fonts/unifont16.txt"},
+      {"?.gif", "\xC3\xA9.gif"},
+      {"??.gif", "ab.gif"},
+      {"*.gif", "blast.gif"},
+      {"*", "main.exe"},
+      {"empty.bin", "empty.bin"},
+      {"missing", nullptr},
+      {"", nullptr},
+  };
+  for (const Case &c : cases) {
+    Found got = open_member(self, c.pattern);
+    EXPECT_EQ(got.ok, c.member != nullptr) << c.pattern;
+    if (!got.ok || !c.member) continue;
+    Found direct = open_member(self, c.member);
+    EXPECT_EQ(got.offset, direct.offset) << c.pattern;
+    EXPECT_EQ(got.bytes, direct.bytes) << c.pattern;
+  }
+  EXPECT_EQ(archive_open(self, nullptr, nullptr), nullptr);
+  FILE *f = archive_open(self, "city.gif", nullptr);  // the length is optional
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+}
+
+TEST(ArchiveTest, MatchCases) {
+  struct Case {
+    const char *pattern, *name;
+    int match;
+  } cases[] = {
+      {"*fonts/unifont16.txt", "fonts/unifont16.txt", 1},
+      {"*fonts/unifont16.txt", "x/y/fonts/unifont16.txt", 1},
+      {"?.gif", "\xC3\xA9.gif", 1},
+      {"?.gif", "\xE2\x82\xAC.gif", 1},
+      {"?.gif", "ab.gif", 0},
+      {"?.gif", ".gif", 0},
+      {"a*", "a", 1},
+      {"*a", "bba", 1},
+      {"*a", "bab", 0},
+      {"*a", "ab", 0},
+      {"a*b*c", "aXbYbZc", 1},
+      {"a*b*c", "aXbYbZ", 0},
+      {"**", "", 1},
+      {"", "", 1},
+      {"", "x", 0},
+      {"x", "", 0},
+      {"A", "a", 0},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(archive_match(c.pattern, c.name), c.match) << "\"" << c.pattern << "\" on \"" << c.name << "\"";
+}
+
+TEST(ArchiveTest, MatchAgreesWithTheDefinition) {
+  // Short random patterns and names over a few bytes, a two-byte and a
+  // three-byte UTF-8 character.
+  const std::vector<std::string> name_pieces = {"a", "b", "/", "\xC3\xA9", "\xE2\x82\xAC"};
+  const std::vector<std::string> pattern_pieces = {"a", "b", "/", "*", "?", "\xC3\xA9", "\xC3", "\xA9"};
+  std::mt19937 rng(1234);
+  for (int i = 0; i < 20000; i++) {
+    std::string p, s;
+    for (int k = rng() % 7; k > 0; k--) p += pattern_pieces[rng() % pattern_pieces.size()];
+    for (int k = rng() % 8; k > 0; k--) s += name_pieces[rng() % name_pieces.size()];
+    ASSERT_EQ(archive_match(p.c_str(), s.c_str()) != 0, reference_match(p.c_str(), s.c_str()))
+        << "pattern \"" << p << "\" on \"" << s << "\"";
+  }
+}
+
+using ArchiveFileTest = RunFolderTest;
+
+TEST_F(ArchiveFileTest, DamagedArchivesGiveNone) {
+  const std::string good = make_archive({{"main.exe", "PROGRAM"}, {"one", "first"}, {"two", "second!"}});
+  put_file("good", good);
+  Found two = open_member("good", "two");
+  ASSERT_TRUE(two.ok);
+  EXPECT_EQ(two.offset, 14);
+  EXPECT_EQ(two.bytes, "second!");
+
+  // Member data, then a directory given as it stands.
+  auto with_dir = [](const std::string &data, const std::string &dir) {
+    return data + dir + std::string(1, '\0') + std::to_string(dir.size()) + std::string(1, '\0') + ARCHIVE_TRAILER;
+  };
+  const std::string z(1, '\0');
+  const std::string program = "PROGRAM" + z;
+  const size_t digits = good.size() - 26 - 3;  // the directory length "23"
+  ASSERT_EQ(good.substr(digits, 2), "23");
+  const std::string tail = z + ARCHIVE_TRAILER;
+  struct Case {
+    const char *what;
+    std::function<std::string()> make;
+  } cases[] = {
+      {"no trailer", [&] { return good.substr(0, good.size() - 1); }},
+      {"trailer alone", [&] { return z + z + ARCHIVE_TRAILER; }},
+      {"shorter than a trailer", [&] { return std::string(ARCHIVE_TRAILER).substr(1); }},
+      {"length with a letter", [&] { std::string s = good; s[digits] = 'x'; return s; }},
+      {"length reaching before the file", [&] { return good.substr(0, digits) + "9999" + tail; }},
+      {"length longer than any file", [&] { return good.substr(0, digits) + std::string(40, '9') + tail; }},
+      {"no 0 in front of the length", [&] { return std::string(30, '1') + tail; }},
+      {"empty directory", [&] { return "x" + z + tail; }},
+      {"size with a letter", [&] { return with_dir(program, "main.exe" + z + "7x" + z); }},
+      {"negative size", [&] { return with_dir(program, "main.exe" + z + "-7" + z); }},
+      {"empty size", [&] { return with_dir(program, "main.exe" + z + z); }},
+      {"member reaching into the directory", [&] { return with_dir(program, "main.exe" + z + "9" + z); }},
+      {"member reaching outside the file", [&] { return with_dir(program, "main.exe" + z + "1000" + z); }},
+      {"later member reaching outside the file",
+       [&] { return with_dir(program + "first" + z, "main.exe" + z + "7" + z + "two" + z + "900" + z); }},
+      {"size without its 0", [&] { return with_dir(program, "main.exe" + z + "7"); }},
+      {"name without its 0", [&] { return with_dir(program, "main.exe"); }},
+  };
+  put_file("control", with_dir(program, "main.exe" + z + "7" + z));
+  EXPECT_EQ(open_member("control", "main.exe").bytes, "PROGRAM") << "the undamaged form of the cases below";
+  for (const Case &c : cases) {
+    std::string bytes = c.make();
+    put_file("damaged", bytes);
+    EXPECT_EQ(open_member("damaged", "*").ok, false) << c.what;
+    EXPECT_EQ(open_member("damaged", "two").ok, false) << c.what;
+  }
+  EXPECT_EQ(archive_present("damaged"), 1) << "the last case still ends with the trailer";
+  put_file("plain", "just a program, no archive at all");
+  EXPECT_EQ(archive_present("plain"), 0);
+  EXPECT_FALSE(open_member("plain", "*").ok);
+  EXPECT_EQ(archive_present("missing"), 0);
+  EXPECT_FALSE(open_member("missing", "*").ok);
+}
