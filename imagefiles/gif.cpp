@@ -98,6 +98,12 @@ void read_stream(FILE *file, GifFile *gif, int first_image_only) {
   }
 }
 
+void extension_append(GifExtension *extension, GifSubBlock *block) {
+  extension->sub_blocks = static_cast<GifSubBlock **>(
+      mem_realloc(extension->sub_blocks, long(extension->sub_block_count + 1) * long(sizeof(GifSubBlock *))));
+  extension->sub_blocks[extension->sub_block_count++] = block;
+}
+
 // The descriptor promises 2^depth entries: the table is padded with black or
 // cut to that.
 void write_table(FILE *file, const GifColourTable *table, int depth) {
@@ -252,12 +258,6 @@ void gif_extension_free(GifExtension *extension) {
   for (int i = 0; i < extension->sub_block_count; i++) gif_sub_block_free(extension->sub_blocks[i]);
   mem_free(extension->sub_blocks);
   mem_free(extension);
-}
-
-static void extension_append(GifExtension *extension, GifSubBlock *block) {
-  extension->sub_blocks = static_cast<GifSubBlock **>(
-      mem_realloc(extension->sub_blocks, long(extension->sub_block_count + 1) * long(sizeof(GifSubBlock *))));
-  extension->sub_blocks[extension->sub_block_count++] = block;
 }
 
 void gif_extension_read(FILE *file, GifExtension *extension) {
