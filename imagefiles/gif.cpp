@@ -3,12 +3,7 @@
 
 #include <cstring>
 
-#if __has_include("file.h")
 #include "file.h"
-#else  // TEMPORARY until the file wrappers land
-static FILE *file_open(const char *p, const char *m) { return fopen(p, m); }
-static int file_close(FILE *f) { return fclose(f) == 0; }
-#endif
 #include "lzw.h"
 #include "mem.h"
 
@@ -61,18 +56,8 @@ void read_raster(FILE *file, GifImage *image, PixelBudget *budget) {
 }
 
 void read_image(FILE *file, GifImage *image, PixelBudget *budget) {
-  image->left = gif_read_word(file);
-  image->top = gif_read_word(file);
-  image->width = gif_read_word(file);
-  image->height = gif_read_word(file);
-  int flags = gif_read_byte(file);
-  image->has_cmap = (flags >> 7) & 1;
-  image->interlace = (flags >> 6) & 1;
-  image->sorted = (flags >> 5) & 1;
-  image->reserved = (flags >> 3) & 3;
-  image->cmap_depth = 0;
+  gif_image_descriptor_read(file, image);
   if (image->has_cmap) {
-    image->cmap_depth = (flags & 7) + 1;
     image->cmap->length = 1 << image->cmap_depth;
     gif_colour_table_read(file, image->cmap);
   }
@@ -314,6 +299,19 @@ void gif_image_free(GifImage *image) {
   }
   gif_colour_table_free(image->cmap);
   mem_free(image);
+}
+
+void gif_image_descriptor_read(FILE *file, GifImage *image) {
+  image->left = gif_read_word(file);
+  image->top = gif_read_word(file);
+  image->width = gif_read_word(file);
+  image->height = gif_read_word(file);
+  int flags = gif_read_byte(file);
+  image->has_cmap = (flags >> 7) & 1;
+  image->interlace = (flags >> 6) & 1;
+  image->sorted = (flags >> 5) & 1;
+  image->reserved = (flags >> 3) & 3;
+  image->cmap_depth = image->has_cmap ? (flags & 7) + 1 : 0;
 }
 
 void gif_read_image(FILE *file, GifImage *image) { read_image(file, image, nullptr); }

@@ -108,6 +108,9 @@ int gif_extension_add(GifExtension *extension, const uint8_t *bytes, int n);
 GifImage *gif_image_new();
 void gif_image_free(GifImage *image);
 void gif_read_image(FILE *file, GifImage *image);
+// The descriptor alone: position, size and flags (the local table and the
+// raster follow it in the file).
+void gif_image_descriptor_read(FILE *file, GifImage *image);
 // Decodes the rows. An image above GIF_MAX_PIXELS keeps rows none and its
 // code stream is skipped.
 void gif_read_raster(FILE *file, GifImage *image);

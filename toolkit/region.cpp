@@ -8,32 +8,38 @@
 
 namespace {
 
-// The output of a sweep: a growing rectangle array.
+// The output of a sweep: a growing rectangle array. It is kept as pointers
+// rather than counts so that the compiler need not reload them after every
+// rectangle stored.
 struct Output {
   Rect *rects;
-  int32_t count;
-  int32_t capacity;
+  Rect *next;       // the first free slot
+  Rect *last_slot;  // rects + capacity - 1
   bool failed;
+  int32_t count() const { return int32_t(next - rects); }
+  int32_t capacity() const { return int32_t(last_slot - rects) + 1; }
 };
 
 // Makes room for one more rectangle: the array is doubled once it is full up
 // to its last slot.
 inline bool reserve(Output &o) {
-  if (o.count < o.capacity - 1) return true;
-  int32_t capacity = std::max(2 * o.capacity, 2);
+  if (o.next < o.last_slot) [[likely]]
+    return true;
+  int32_t count = o.count(), capacity = std::max(2 * o.capacity(), 2);
   Rect *grown = static_cast<Rect *>(mem_realloc(o.rects, long(capacity) * long(sizeof(Rect))));
   if (!grown) {
     o.failed = true;
     return false;
   }
   o.rects = grown;
-  o.capacity = capacity;
+  o.next = grown + count;
+  o.last_slot = grown + capacity - 1;
   return true;
 }
 
 inline void add(Output &o, int32_t left, int32_t right, int32_t top, int32_t height) {
   if (!reserve(o)) return;
-  o.rects[o.count++] = Rect{left, top, right - left, height};
+  *o.next++ = Rect{left, top, right - left, height};
 }
 
 inline int32_t right_of(const Rect &r) { return r.x + r.width; }
@@ -50,8 +56,8 @@ inline const Rect *band_end(const Rect *r, const Rect *end) {
 // Merges the band starting at band into the band before it, starting at
 // prev, when the two touch vertically and have the same spans. Returns the
 // start of the last band of the output.
-int32_t coalesce(Output &o, int32_t prev, int32_t band) {
-  int32_t n = o.count - band;
+inline int32_t coalesce(Output &o, int32_t prev, int32_t band) {
+  int32_t n = o.count() - band;
   if (prev < 0 || band - prev != n || n == 0) return band;
   Rect *p = o.rects + prev, *q = o.rects + band;
   if (bottom_of(*p) != q->y) return band;
@@ -59,7 +65,7 @@ int32_t coalesce(Output &o, int32_t prev, int32_t band) {
     if (p[i].x != q[i].x || p[i].width != q[i].width) return band;
   int32_t height = p->height + q->height;
   for (int32_t i = 0; i < n; i++) p[i].height = height;
-  o.count = band;
+  o.next = o.rects + band;
   return prev;
 }
 
@@ -73,21 +79,23 @@ struct UnionOp {
   static constexpr bool keep_b_alone = true;
   static void overlap(Output &o, const Rect *a, const Rect *a_end, const Rect *b, const Rect *b_end, int32_t top,
                       int32_t height) {
-    int32_t band = o.count;
+    // The span being built; it is added once a span starts beyond it.
+    const Rect *first = a->x < b->x ? a++ : b++;
+    int32_t left = first->x, right = right_of(*first);
     auto merge = [&](const Rect *r) {
-      int32_t right = right_of(*r);
-      if (o.count > band) {
-        Rect &last = o.rects[o.count - 1];
-        if (r->x <= right_of(last)) {
-          if (right > right_of(last)) last.width = right - last.x;
-          return;
-        }
+      int32_t r_right = right_of(*r);
+      if (r->x <= right) {
+        if (r_right > right) right = r_right;
+      } else {
+        add(o, left, right, top, height);
+        left = r->x;
+        right = r_right;
       }
-      add(o, r->x, right, top, height);
     };
     while (a != a_end && b != b_end) merge(a->x < b->x ? a++ : b++);
     while (a != a_end) merge(a++);
     while (b != b_end) merge(b++);
+    add(o, left, right, top, height);
   }
 };
 
@@ -142,8 +150,20 @@ int sweep(const Region *a, const Region *b, Region *out) {
   const Rect *a_rect = a->rects, *a_end = a->rects + a->count;
   const Rect *b_rect = b->rects, *b_end = b->rects + b->count;
   Rect *old = out->rects;
-  Output o{nullptr, 0, 2 * std::max(a->count, b->count), false};
-  o.rects = static_cast<Rect *>(mem_alloc(long(o.capacity) * long(sizeof(Rect))));
+  int32_t capacity = 2 * std::max(a->count, b->count);
+  Rect *fresh;
+  if (out != a && out != b) {
+    // The old contents are not needed, so the array is resized rather than
+    // replaced: the allocator can then keep the same, still cached, memory.
+    fresh = static_cast<Rect *>(mem_realloc(old, long(capacity) * long(sizeof(Rect))));
+    if (!fresh) mem_free(old);
+    old = nullptr;
+  } else {
+    fresh = static_cast<Rect *>(mem_alloc(long(capacity) * long(sizeof(Rect))));
+  }
+  Output o{fresh, nullptr, nullptr, false};
+  o.next = o.rects;
+  o.last_slot = o.rects + capacity - 1;
   if (!o.rects) {
     mem_free(old);
     *out = Region{{0, 0, 0, 0}, 0, 0, nullptr};
@@ -151,18 +171,20 @@ int sweep(const Region *a, const Region *b, Region *out) {
   }
   int32_t prev = -1;
   auto finish_band = [&](int32_t band) {
-    if (o.count > band) prev = coalesce(o, prev, band);
+    if (o.count() > band) prev = coalesce(o, prev, band);
   };
   int32_t ybot = std::min(a->extents.y, b->extents.y);
+  // A band that reaches below the other operand's band stays current for
+  // the next step, so its end is found only once.
+  const Rect *a_band = a_rect != a_end ? band_end(a_rect, a_end) : a_end;
+  const Rect *b_band = b_rect != b_end ? band_end(b_rect, b_end) : b_end;
   while (a_rect != a_end && b_rect != b_end && !o.failed) {
-    const Rect *a_band = band_end(a_rect, a_end);
-    const Rect *b_band = band_end(b_rect, b_end);
     // The stretch of one band above the other operand's band.
     auto alone = [&](bool keep, const Rect *r, const Rect *r_band, int32_t other_top) {
       if (!keep) return;
       int32_t top = std::max(r->y, ybot), bot = std::min(bottom_of(*r), other_top);
       if (top < bot) {
-        int32_t band = o.count;
+        int32_t band = o.count();
         copy_band(o, r, r_band, top, bot - top);
         finish_band(band);
       }
@@ -179,18 +201,24 @@ int sweep(const Region *a, const Region *b, Region *out) {
     }
     ybot = std::min(bottom_of(*a_rect), bottom_of(*b_rect));
     if (ybot > ytop) {
-      int32_t band = o.count;
+      int32_t band = o.count();
       Op::overlap(o, a_rect, a_band, b_rect, b_band, ytop, ybot - ytop);
       finish_band(band);
     }
-    if (bottom_of(*a_rect) == ybot) a_rect = a_band;
-    if (bottom_of(*b_rect) == ybot) b_rect = b_band;
+    if (bottom_of(*a_rect) == ybot) {
+      a_rect = a_band;
+      if (a_rect != a_end) a_band = band_end(a_rect, a_end);
+    }
+    if (bottom_of(*b_rect) == ybot) {
+      b_rect = b_band;
+      if (b_rect != b_end) b_band = band_end(b_rect, b_end);
+    }
   }
   auto rest = [&](const Rect *r, const Rect *end) {
     while (r != end && !o.failed) {
       const Rect *band_stop = band_end(r, end);
       int32_t top = std::max(r->y, ybot);
-      int32_t band = o.count;
+      int32_t band = o.count();
       copy_band(o, r, band_stop, top, bottom_of(*r) - top);
       finish_band(band);
       r = band_stop;
@@ -204,18 +232,19 @@ int sweep(const Region *a, const Region *b, Region *out) {
     *out = Region{{0, 0, 0, 0}, 0, 0, nullptr};
     return 0;
   }
-  if (2 * int64_t(o.count) < o.capacity) {
-    int32_t capacity = std::max(o.count, 1);
-    Rect *shrunk = static_cast<Rect *>(mem_realloc(o.rects, long(capacity) * long(sizeof(Rect))));
+  int32_t count = o.count();
+  capacity = o.capacity();
+  if (2 * int64_t(count) < capacity) {
+    Rect *shrunk = static_cast<Rect *>(mem_realloc(o.rects, long(std::max(count, 1)) * long(sizeof(Rect))));
     if (shrunk) {
       o.rects = shrunk;
-      o.capacity = capacity;
+      capacity = std::max(count, 1);
     }
   }
   mem_free(old);
   out->rects = o.rects;
-  out->count = o.count;
-  out->capacity = o.capacity;
+  out->count = count;
+  out->capacity = capacity;
   return 1;
 }
 

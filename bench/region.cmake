@@ -1,0 +1,7 @@
+pkg_check_modules(PIXMAN IMPORTED_TARGET pixman-1)
+if(PIXMAN_FOUND)
+  add_executable(region_bench ${CMAKE_CURRENT_SOURCE_DIR}/region_bench.cpp)
+  target_link_libraries(region_bench PRIVATE krtk PkgConfig::PIXMAN)
+else()
+  message(STATUS "pixman-1 not found: region_bench is not built")
+endif()

@@ -1,0 +1,387 @@
+// The sdl backend: each host window is an SDL2 window showing its
+// framebuffer; SDL events become messages; sound goes to SDL audio.
+#include "host_private.h"
+
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include <SDL.h>
+
+namespace hostimpl {
+
+namespace {
+
+struct sdl_state {
+  std::unordered_map<uint32_t, host_window> by_id;  // SDL window id -> window
+  SDL_AudioDeviceID sound = 0;
+  SDL_AudioSpec sound_spec{};
+  bool audio = false;
+};
+
+sdl_state& st() {
+  static sdl_state s;
+  return s;
+}
+
+SDL_Window* sdl_of(window_obj& w) { return static_cast<SDL_Window*>(w.backend); }
+
+host_window window_for(uint32_t id) {
+  auto it = st().by_id.find(id);
+  return it == st().by_id.end() ? host_window{} : it->second;
+}
+
+bool start() {
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  // No audio device means silence, not failure.
+  st().audio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  SDL_StopTextInput();
+  return true;
+}
+
+void stop() {
+  if (st().sound) SDL_CloseAudioDevice(st().sound);
+  st() = sdl_state{};
+  SDL_Quit();
+}
+
+int metric(host_metric_id id) {
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) {
+    mode.w = 1024;
+    mode.h = 768;
+  }
+  float hdpi = 0, vdpi = 0;
+  if (SDL_GetDisplayDPI(0, nullptr, &hdpi, &vdpi) != 0 || hdpi < 1 || vdpi < 1) hdpi = vdpi = 96;
+  switch (id) {
+    case HOST_METRIC_SCREEN_W: return mode.w;
+    case HOST_METRIC_SCREEN_H: return mode.h;
+    case HOST_METRIC_SCREEN_W_MM: return int(std::lround(mode.w * 25.4 / hdpi));
+    case HOST_METRIC_SCREEN_H_MM: return int(std::lround(mode.h * 25.4 / vdpi));
+    case HOST_METRIC_FRAME_X:
+    case HOST_METRIC_FRAME_Y: return 4;
+    case HOST_METRIC_BORDER_X:
+    case HOST_METRIC_BORDER_Y: return 1;
+    case HOST_METRIC_CAPTION: return 20;
+  }
+  return 0;
+}
+
+void window_created(window_obj& w, host_window h) {
+  uint32_t flags = SDL_WINDOW_HIDDEN;
+  if (w.style & HOST_STYLE_FRAME) flags |= SDL_WINDOW_RESIZABLE;
+  if (!(w.style & HOST_STYLE_CAPTION)) flags |= SDL_WINDOW_BORDERLESS;
+  if (w.style & HOST_STYLE_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  SDL_Window* sw = SDL_CreateWindow(w.title.c_str(), w.client.x, w.client.y, w.client.w, w.client.h, flags);
+  w.backend = sw;
+  if (sw) st().by_id[SDL_GetWindowID(sw)] = h;
+}
+
+void window_destroyed(window_obj& w) {
+  if (SDL_Window* sw = sdl_of(w)) {
+    st().by_id.erase(SDL_GetWindowID(sw));
+    SDL_DestroyWindow(sw);
+  }
+  w.backend = nullptr;
+}
+
+void present(window_obj& w) {
+  SDL_Window* sw = sdl_of(w);
+  w.dirty = false;
+  if (!sw) return;
+  SDL_Surface* s = SDL_GetWindowSurface(sw);
+  if (!s) return;
+  int cw = std::min(s->w, w.fb.w), ch = std::min(s->h, w.fb.h);
+  if (cw < 1 || ch < 1) return;
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  SDL_ConvertPixels(cw, ch, SDL_PIXELFORMAT_RGB888, w.fb.mem.data(), w.fb.stride, s->format->format,
+                    s->pixels, s->pitch);
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  SDL_UpdateWindowSurface(sw);
+}
+
+void window_shown(window_obj& w, bool shown) {
+  SDL_Window* sw = sdl_of(w);
+  if (!sw) return;
+  if (shown) {
+    SDL_ShowWindow(sw);
+    SDL_RaiseWindow(sw);
+  } else {
+    SDL_HideWindow(sw);
+  }
+}
+
+void window_titled(window_obj& w) {
+  if (SDL_Window* sw = sdl_of(w)) SDL_SetWindowTitle(sw, w.title.c_str());
+}
+
+void window_framed(window_obj& w) {
+  SDL_Window* sw = sdl_of(w);
+  if (!sw) return;
+  SDL_SetWindowPosition(sw, w.client.x, w.client.y);
+  int cw = 0, ch = 0;
+  SDL_GetWindowSize(sw, &cw, &ch);
+  if (cw != w.client.w || ch != w.client.h) SDL_SetWindowSize(sw, w.client.w, w.client.h);
+}
+
+uint32_t mods_of(uint16_t mod) {
+  uint32_t k = 0;
+  if (mod & KMOD_SHIFT) k |= HOST_MK_SHIFT;
+  if (mod & KMOD_CTRL) k |= HOST_MK_CONTROL;
+  if (mod & KMOD_ALT) k |= HOST_MK_ALT;
+  return k;
+}
+
+uint32_t buttons_of(uint32_t state) {
+  uint32_t k = 0;
+  if (state & SDL_BUTTON_LMASK) k |= HOST_MK_LBUTTON;
+  if (state & SDL_BUTTON_RMASK) k |= HOST_MK_RBUTTON;
+  if (state & SDL_BUTTON_MMASK) k |= HOST_MK_MBUTTON;
+  return k;
+}
+
+// SDL key to host key code; *ch gets the character for keys key_char does not know.
+int host_key_of(SDL_Keycode sym, uint32_t* ch) {
+  *ch = 0;
+  if (sym >= SDLK_a && sym <= SDLK_z) return int('A' + (sym - SDLK_a));
+  if (sym >= SDLK_0 && sym <= SDLK_9) return int('0' + (sym - SDLK_0));
+  if (sym >= SDLK_F1 && sym <= SDLK_F12) return HOST_KEY_F1 + int(sym - SDLK_F1);
+  if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) {
+    *ch = uint32_t('1' + (sym - SDLK_KP_1));
+    return 0x61 + int(sym - SDLK_KP_1);
+  }
+  switch (sym) {
+    case SDLK_KP_0: *ch = '0'; return 0x60;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return HOST_KEY_ENTER;
+    case SDLK_ESCAPE: return HOST_KEY_ESCAPE;
+    case SDLK_BACKSPACE: return HOST_KEY_BACKSPACE;
+    case SDLK_TAB: return HOST_KEY_TAB;
+    case SDLK_SPACE: return HOST_KEY_SPACE;
+    case SDLK_PAGEUP: return HOST_KEY_PAGEUP;
+    case SDLK_PAGEDOWN: return HOST_KEY_PAGEDOWN;
+    case SDLK_END: return HOST_KEY_END;
+    case SDLK_HOME: return HOST_KEY_HOME;
+    case SDLK_LEFT: return HOST_KEY_LEFT;
+    case SDLK_UP: return HOST_KEY_UP;
+    case SDLK_RIGHT: return HOST_KEY_RIGHT;
+    case SDLK_DOWN: return HOST_KEY_DOWN;
+    case SDLK_INSERT: return HOST_KEY_INSERT;
+    case SDLK_DELETE: return HOST_KEY_DELETE;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return HOST_KEY_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return HOST_KEY_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT: return HOST_KEY_ALT;
+    case SDLK_SEMICOLON: return 0xBA;
+    case SDLK_EQUALS: return 0xBB;
+    case SDLK_COMMA: return 0xBC;
+    case SDLK_MINUS: return 0xBD;
+    case SDLK_PERIOD: return 0xBE;
+    case SDLK_SLASH: return 0xBF;
+    case SDLK_BACKQUOTE: return 0xC0;
+    case SDLK_LEFTBRACKET: return 0xDB;
+    case SDLK_BACKSLASH: return 0xDC;
+    case SDLK_RIGHTBRACKET: return 0xDD;
+    case SDLK_QUOTE: return 0xDE;
+    default: break;
+  }
+  if (sym >= 0xA0 && sym <= 0xFF) {
+    // A Latin-1 key of another layout: the key types its own character.
+    *ch = uint32_t(sym);
+    return 0xE5;
+  }
+  return 0;
+}
+
+void handle_window_event(const SDL_WindowEvent& e) {
+  host_window h = window_for(e.windowID);
+  window_obj* w = win(h);
+  if (!w) return;
+  switch (e.event) {
+    case SDL_WINDOWEVENT_CLOSE: host_post_message(h, HOST_MSG_CLOSE, 0, 0); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: window_resized(*w, h, e.data1, e.data2); break;
+    case SDL_WINDOWEVENT_MOVED: {
+      int dx = e.data1 - w->client.x, dy = e.data2 - w->client.y;
+      w->client.x += dx;
+      w->client.y += dy;
+      w->frame.x += dx;
+      w->frame.y += dy;
+      break;
+    }
+    case SDL_WINDOWEVENT_MINIMIZED: window_state(*w, h, HOST_SIZE_MINIMISED); break;
+    case SDL_WINDOWEVENT_MAXIMIZED: window_state(*w, h, HOST_SIZE_MAXIMISED); break;
+    case SDL_WINDOWEVENT_RESTORED: window_state(*w, h, HOST_SIZE_RESTORED); break;
+    case SDL_WINDOWEVENT_EXPOSED: w->dirty = true; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      set_active(h);
+      host_post_message(h, HOST_MSG_SETFOCUS, 0, 0);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: host_post_message(h, HOST_MSG_KILLFOCUS, 0, 0); break;
+    default: break;
+  }
+}
+
+void handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_WINDOWEVENT: handle_window_event(e.window); break;
+    case SDL_MOUSEMOTION: {
+      host_window h = window_for(e.motion.windowID);
+      if (!win(h)) break;
+      uint32_t k = buttons_of(e.motion.state) | mods_of(SDL_GetModState());
+      set_input_keys(k);
+      queue_input(h, HOST_MSG_MOUSEMOVE, k & 0x1F,
+                  intptr_t((uint32_t(e.motion.x) & 0xFFFF) | (uint32_t(e.motion.y) & 0xFFFF) << 16), 0);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      host_window h = window_for(e.button.windowID);
+      if (!win(h)) break;
+      bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      uint32_t type;
+      if (e.button.button == SDL_BUTTON_LEFT) type = down ? HOST_MSG_LBUTTONDOWN : HOST_MSG_LBUTTONUP;
+      else if (e.button.button == SDL_BUTTON_RIGHT) type = down ? HOST_MSG_RBUTTONDOWN : HOST_MSG_RBUTTONUP;
+      else if (e.button.button == SDL_BUTTON_MIDDLE) type = down ? HOST_MSG_MBUTTONDOWN : HOST_MSG_MBUTTONUP;
+      else break;
+      uint32_t k = buttons_of(SDL_GetMouseState(nullptr, nullptr)) | mods_of(SDL_GetModState());
+      set_input_keys(k);
+      queue_input(h, type, k & 0x1F,
+                  intptr_t((uint32_t(e.button.x) & 0xFFFF) | (uint32_t(e.button.y) & 0xFFFF) << 16), 0);
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      host_window h = window_for(e.key.windowID);
+      if (!win(h)) h = host_active_window();
+      if (!win(h)) break;
+      uint32_t extra = 0;
+      int key = host_key_of(e.key.keysym.sym, &extra);
+      if (key == 0) break;
+      uint16_t mod = e.key.keysym.mod;
+      uint32_t k = (current_keys() & 0x13) | mods_of(mod);
+      set_input_keys(k);
+      bool down = e.type == SDL_KEYDOWN, alt = k & HOST_MK_ALT;
+      uint32_t ch = 0;
+      if (down) {
+        uint32_t typing = k;
+        if ((mod & KMOD_CAPS) && key >= 'A' && key <= 'Z') typing ^= HOST_MK_SHIFT;
+        ch = extra ? extra : key_char(key, typing);
+      }
+      uint32_t type = down ? (alt ? HOST_MSG_SYSKEYDOWN : HOST_MSG_KEYDOWN) : (alt ? HOST_MSG_SYSKEYUP : HOST_MSG_KEYUP);
+      queue_input(h, type, uintptr_t(key), down ? intptr_t(1) : 0, ch);
+      break;
+    }
+    case SDL_QUIT:
+      // The session or the terminal asks the program to end.
+      for (host_window h : window_order()) host_post_message(h, HOST_MSG_ENDSESSION, 1, 0);
+      break;
+    default: break;
+  }
+}
+
+bool pump(int timeout_ms) {
+  SDL_Event e;
+  bool got = false;
+  if (timeout_ms < 0) {
+    if (!SDL_WaitEvent(&e)) return false;
+    handle(e);
+    got = true;
+  } else if (timeout_ms > 0 && SDL_WaitEventTimeout(&e, timeout_ms)) {
+    handle(e);
+    got = true;
+  }
+  while (SDL_PollEvent(&e)) {
+    handle(e);
+    got = true;
+  }
+  for (host_window h : window_order()) {
+    window_obj* w = win(h);
+    if (w && w->visible && w->dirty) present(*w);
+  }
+  return got || timeout_ms < 0;
+}
+
+void sleep(uint32_t ms) {
+  present_all();
+  uint32_t end = SDL_GetTicks() + ms;
+  for (;;) {
+    int32_t left = int32_t(end - SDL_GetTicks());
+    if (left <= 0) break;
+    pump(std::min(left, 10));
+  }
+}
+
+bool open_sound(int rate, SDL_AudioFormat format, int channels) {
+  sdl_state& s = st();
+  if (!s.audio) return false;
+  if (s.sound && s.sound_spec.freq == rate && s.sound_spec.format == format && s.sound_spec.channels == channels)
+    return true;
+  if (s.sound) SDL_CloseAudioDevice(s.sound);
+  SDL_AudioSpec want{};
+  want.freq = rate;
+  want.format = format;
+  want.channels = uint8_t(channels);
+  want.samples = 1024;
+  s.sound = SDL_OpenAudioDevice(nullptr, 0, &want, &s.sound_spec, 0);
+  if (!s.sound) {
+    s.audio = false;  // no device: stay silent from now on
+    return false;
+  }
+  s.sound_spec = want;
+  return true;
+}
+
+void sound_play(const wav_data& w) {
+  if (!open_sound(w.rate, w.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB, w.channels)) return;
+  SDL_ClearQueuedAudio(st().sound);
+  SDL_QueueAudio(st().sound, w.samples.data(), uint32_t(w.samples.size()));
+  SDL_PauseAudioDevice(st().sound, 0);
+}
+
+void sound_stop() {
+  if (st().sound) SDL_ClearQueuedAudio(st().sound);
+}
+
+void beep() {
+  // A short 880 Hz tone, faded at both ends.
+  constexpr int rate = 22050, n = rate / 8;
+  wav_data w;
+  w.rate = rate;
+  w.channels = 1;
+  w.bits = 16;
+  w.samples.resize(size_t(n) * 2);
+  for (int i = 0; i < n; i++) {
+    double env = std::min(1.0, std::min(i, n - i) / 300.0);
+    int16_t v = int16_t(std::lround(std::sin(2 * M_PI * 880.0 * i / rate) * 9000 * env));
+    w.samples[size_t(i) * 2] = uint8_t(v & 0xFF);
+    w.samples[size_t(i) * 2 + 1] = uint8_t((v >> 8) & 0xFF);
+  }
+  sound_play(w);
+}
+
+bool clipboard_set(const char* text) { return SDL_SetClipboardText(text) == 0; }
+
+bool clipboard_get(std::string& out) {
+  if (!SDL_HasClipboardText()) return false;
+  char* t = SDL_GetClipboardText();
+  if (!t) return false;
+  out = t;
+  SDL_free(t);
+  return true;
+}
+
+}  // namespace
+
+const backend_ops& sdl_backend() {
+  static const backend_ops ops{start,          stop,          metric,       window_created,
+                               window_destroyed, window_shown, window_titled, window_framed,
+                               present,        pump,          sleep,        beep,
+                               clipboard_set,  clipboard_get, sound_play,   sound_stop};
+  return ops;
+}
+
+}  // namespace hostimpl

@@ -1,0 +1,331 @@
+// Backend start and stop, metrics, time, and the services around windows:
+// clipboard, beep, launching programs, sound files and the help viewer.
+#include "host_private.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace hostimpl {
+
+namespace {
+
+constexpr size_t kMaxWavBytes = size_t(64) << 20;
+
+struct core_services {
+  const backend_ops* ops = nullptr;
+  host_backend kind = HOST_BACKEND_NONE;
+  uint64_t clock_offset = 0;  // virtual milliseconds added by headless sleeps
+  std::string clipboard_copy;
+  std::vector<pid_t> children;
+  int screen_w = 1024, screen_h = 768;  // headless setting for the next start
+};
+
+core_services& svc() {
+  static core_services s;
+  return s;
+}
+
+uint64_t monotonic_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
+}
+
+uint64_t start_ms() {
+  static uint64_t s = monotonic_ms();
+  return s;
+}
+
+void reap_children() {
+  auto& c = svc().children;
+  for (size_t i = 0; i < c.size();) {
+    int status = 0;
+    if (waitpid(c[i], &status, WNOHANG) != 0)
+      c.erase(c.begin() + long(i));
+    else
+      i++;
+  }
+}
+
+// Splits a command line at spaces and tabs; double quotes group, and a
+// backslash before a double quote makes it literal.
+std::vector<std::string> split_command(const char* line) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool in_arg = false, quoted = false;
+  for (const char* p = line; *p; p++) {
+    char c = *p;
+    if (c == '\\' && p[1] == '"') {
+      cur += '"';
+      p++;
+      in_arg = true;
+    } else if (c == '"') {
+      quoted = !quoted;
+      in_arg = true;
+    } else if ((c == ' ' || c == '\t') && !quoted) {
+      if (in_arg) out.push_back(cur);
+      cur.clear();
+      in_arg = false;
+    } else {
+      cur += c;
+      in_arg = true;
+    }
+  }
+  if (in_arg) out.push_back(cur);
+  return out;
+}
+
+int spawn(const std::vector<std::string>& args) {
+  if (args.empty() || args[0].empty()) return 0;
+  reap_children();
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
+  svc().children.push_back(pid);
+  return 1;
+}
+
+std::string join_command(const std::vector<std::string>& args) {
+  std::string s;
+  for (const std::string& a : args) {
+    if (!s.empty()) s += ' ';
+    s += a;
+  }
+  return s;
+}
+
+uint32_t le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
+
+}  // namespace
+
+const backend_ops* backend() { return svc().ops; }
+host_backend backend_kind() { return svc().kind; }
+
+uint32_t tick_now() { return uint32_t(monotonic_ms() - start_ms() + svc().clock_offset); }
+void advance_clock(uint32_t ms) { svc().clock_offset += ms; }
+
+headless_state& headless() {
+  static headless_state s;
+  return s;
+}
+
+bool wav_parse(const uint8_t* data, size_t size, wav_data& out) {
+  if (!data || size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
+    return false;
+  bool have_fmt = false;
+  size_t pos = 12;
+  while (pos + 8 <= size) {
+    const uint8_t* ck = data + pos;
+    size_t len = le32(ck + 4);
+    size_t body = pos + 8;
+    size_t avail = size - body;
+    if (std::memcmp(ck, "fmt ", 4) == 0) {
+      if (len < 16 || avail < 16) return false;
+      uint32_t format = le16(ck + 8), channels = le16(ck + 10), rate = le32(ck + 12);
+      uint32_t bits = le16(ck + 22);
+      if (format != 1 || channels < 1 || channels > 2 || (bits != 8 && bits != 16) || rate < 1000 ||
+          rate > 192000)
+        return false;
+      out.rate = int(rate);
+      out.channels = int(channels);
+      out.bits = int(bits);
+      have_fmt = true;
+    } else if (std::memcmp(ck, "data", 4) == 0) {
+      if (!have_fmt) return false;
+      size_t n = len < avail ? len : avail;  // a short last chunk plays what is there
+      size_t frame = size_t(out.channels) * size_t(out.bits / 8);
+      n -= n % frame;
+      out.samples.assign(data + body, data + body + n);
+      return true;
+    }
+    if (len > avail) return false;
+    pos = body + len + (len & 1);
+  }
+  return false;
+}
+
+}  // namespace hostimpl
+
+using namespace hostimpl;
+
+// ---------------------------------------------------------------------------
+// Start and stop
+
+host_backend host_start() {
+  const char* v = std::getenv("KR_HOST");
+  host_backend want = HOST_BACKEND_SDL;
+  if (v && std::strcmp(v, "headless") == 0) want = HOST_BACKEND_HEADLESS;
+  return host_start_backend(want);
+}
+
+host_backend host_start_backend(host_backend which) {
+  core_services& s = svc();
+  if (s.ops) return s.kind;
+  start_ms();
+  const backend_ops* ops = nullptr;
+  if (which == HOST_BACKEND_SDL) ops = &sdl_backend();
+  if (which == HOST_BACKEND_HEADLESS) {
+    ops = &headless_backend();
+    headless().screen_w = s.screen_w;
+    headless().screen_h = s.screen_h;
+  }
+  if (!ops || !ops->start()) return HOST_BACKEND_NONE;
+  s.ops = ops;
+  s.kind = which;
+  if (which == HOST_BACKEND_HEADLESS) {
+    if (const char* script = std::getenv("KR_HOST_SCRIPT"); script && *script)
+      if (!host_replay_script(script)) std::fprintf(stderr, "host: input script %s not used\n", script);
+  }
+  return which;
+}
+
+void host_stop() {
+  core_services& s = svc();
+  if (!s.ops) return;
+  windows_shutdown();
+  script_clear();
+  s.ops->sound_stop();
+  s.ops->stop();
+  s.ops = nullptr;
+  s.kind = HOST_BACKEND_NONE;
+  s.clipboard_copy.clear();
+  headless_state& h = headless();
+  h.idle = nullptr;
+  h.idle_ctx = nullptr;
+  h.beeps = 0;
+  h.sound.clear();
+  h.launched.clear();
+  h.clipboard.clear();
+  h.has_clipboard = false;
+  reap_children();
+}
+
+host_backend host_current_backend() { return svc().kind; }
+
+int host_metric(host_metric_id id) {
+  const backend_ops* b = backend();
+  return b ? b->metric(id) : 0;
+}
+
+void host_headless_set_screen(int width, int height) {
+  if (width < 1 || height < 1 || width > 32768 || height > 32768) return;
+  svc().screen_w = width;
+  svc().screen_h = height;
+}
+
+// ---------------------------------------------------------------------------
+// Services
+
+int host_clipboard_set(const char* text) {
+  const backend_ops* b = backend();
+  if (!b || !text) return 0;
+  return b->clipboard_set(text) ? 1 : 0;
+}
+
+int host_clipboard_has_text() {
+  const backend_ops* b = backend();
+  std::string t;
+  return b && b->clipboard_get(t) ? 1 : 0;
+}
+
+const char* host_clipboard_get() {
+  const backend_ops* b = backend();
+  if (!b || !b->clipboard_get(svc().clipboard_copy)) return nullptr;
+  return svc().clipboard_copy.c_str();
+}
+
+void host_beep() {
+  if (const backend_ops* b = backend()) b->beep();
+}
+
+void host_sleep(uint32_t ms) {
+  if (const backend_ops* b = backend()) {
+    b->sleep(ms);
+    return;
+  }
+  timespec ts{time_t(ms / 1000), long(ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+uint32_t host_tick() { return tick_now(); }
+
+int host_launch(const char* command_line) {
+  if (!command_line) return 0;
+  std::vector<std::string> args = split_command(command_line);
+  if (args.empty()) return 0;
+  if (backend_kind() == HOST_BACKEND_HEADLESS) {
+    // No display to show a program on: remember what would have started.
+    headless().launched = join_command(args);
+    return 1;
+  }
+  return spawn(args);
+}
+
+int host_sound_play(const char* path, uint32_t) {
+  const backend_ops* b = backend();
+  if (!path) {
+    host_sound_stop();
+    return 1;
+  }
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return 0;
+  std::vector<uint8_t> bytes;
+  char buf[65536];
+  while (f) {
+    f.read(buf, sizeof buf);
+    bytes.insert(bytes.end(), buf, buf + f.gcount());
+    if (bytes.size() > kMaxWavBytes) return 0;
+  }
+  wav_data w;
+  if (!wav_parse(bytes.data(), bytes.size(), w)) return 0;
+  if (!b) return 1;
+  b->sound_play(w);
+  if (backend_kind() == HOST_BACKEND_HEADLESS) headless().sound = path;
+  return 1;
+}
+
+void host_sound_stop() {
+  if (const backend_ops* b = backend()) b->sound_stop();
+  headless().sound.clear();
+}
+
+int host_help_open(const char* help_file, const char* keyword) {
+  if (!help_file) return 0;
+  std::string file = help_file;
+  for (char& c : file)
+    if (c == '\\') c = '/';
+  std::string viewer = "krhelp";
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) {
+    self[n] = 0;
+    std::string dir(self);
+    dir.erase(dir.find_last_of('/') + 1);
+    if (access((dir + "krhelp").c_str(), X_OK) == 0) viewer = dir + "krhelp";
+  }
+  std::vector<std::string> args{viewer, file, keyword ? keyword : ""};
+  if (backend_kind() == HOST_BACKEND_HEADLESS) {
+    headless().launched = join_command(args);
+    return 1;
+  }
+  return spawn(args);
+}
+
+int host_headless_beeps() { return headless().beeps; }
+const char* host_headless_sound() { return headless().sound.c_str(); }
+const char* host_headless_launched() { return headless().launched.c_str(); }

@@ -1,0 +1,273 @@
+// Fonts: matched by fontconfig, drawn by FreeType, one cached glyph per
+// Latin-1 code.
+#include "host_private.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+namespace hostimpl {
+
+namespace {
+
+constexpr int kMaxHeight = 1000;
+
+struct glyph {
+  bool loaded = false;
+  int advance = 0;
+  int left = 0, top = 0, w = 0, h = 0;
+  std::vector<uint8_t> coverage;  // w * h, 0..255
+};
+
+struct font_obj {
+  FT_Face face = nullptr;
+  int height = 0, ascent = 0, descent = 0, max_w = 0, ave_w = 0;
+  bool embolden = false;
+  glyph glyphs[256];
+  ~font_obj() {
+    if (face) FT_Done_Face(face);
+  }
+};
+
+FT_Library library() {
+  static FT_Library lib = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) l = nullptr;
+    return l;
+  }();
+  return lib;
+}
+
+table<font_obj, K_FONT>& fonts() {
+  static table<font_obj, K_FONT> t;
+  return t;
+}
+
+const glyph& glyph_of(font_obj& f, unsigned code) {
+  glyph& g = f.glyphs[code & 0xFF];
+  if (g.loaded) return g;
+  g.loaded = true;
+  FT_UInt index = FT_Get_Char_Index(f.face, code & 0xFF);
+  if (FT_Load_Glyph(f.face, index, FT_LOAD_DEFAULT) != 0) return g;
+  FT_GlyphSlot slot = f.face->glyph;
+  if (f.embolden) FT_GlyphSlot_Embolden(slot);
+  g.advance = int((slot->advance.x + 32) >> 6);
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
+  const FT_Bitmap& bm = slot->bitmap;
+  if (bm.pixel_mode != FT_PIXEL_MODE_GRAY && bm.pixel_mode != FT_PIXEL_MODE_MONO) return g;
+  g.left = slot->bitmap_left;
+  g.top = slot->bitmap_top;
+  g.w = int(bm.width);
+  g.h = int(bm.rows);
+  g.coverage.assign(size_t(g.w) * size_t(g.h), 0);
+  for (int y = 0; y < g.h; y++) {
+    const uint8_t* src = bm.buffer + ptrdiff_t(y) * bm.pitch;
+    for (int x = 0; x < g.w; x++) {
+      uint8_t v = bm.pixel_mode == FT_PIXEL_MODE_GRAY ? src[x] : ((src[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0;
+      g.coverage[size_t(y) * size_t(g.w) + size_t(x)] = v;
+    }
+  }
+  return g;
+}
+
+// Finds the face with fontconfig and opens it with FreeType.
+bool fontconfig_ready() {
+  static bool ready = [] {
+    if (!FcInit()) return false;
+    // Gives fontconfig's caches back at exit, so leak checkers see only ours.
+    std::atexit(FcFini);
+    return true;
+  }();
+  return ready;
+}
+
+bool open_face(font_obj& f, const char* face, int height, int weight, bool italic) {
+  if (!fontconfig_ready() || !library()) return false;
+  FcPattern* pat = FcPatternCreate();
+  if (!pat) return false;
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
+  FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
+  FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddDouble(pat, FC_PIXEL_SIZE, double(height));
+  FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  FcPatternDestroy(pat);
+  if (!match) return false;
+  FcChar8* file = nullptr;
+  int index = 0, slant = FC_SLANT_ROMAN;
+  FcBool embolden = FcFalse;
+  bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
+  FcPatternGetInteger(match, FC_INDEX, 0, &index);
+  FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+  FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+  if (ok) ok = FT_New_Face(library(), reinterpret_cast<const char*>(file), index, &f.face) == 0;
+  FcPatternDestroy(match);
+  if (!ok) {
+    f.face = nullptr;
+    return false;
+  }
+  f.embolden = embolden;
+  if (italic && slant == FC_SLANT_ROMAN) {
+    // No italic face: slant the upright one.
+    FT_Matrix shear{0x10000, 0x3333, 0, 0x10000};
+    FT_Set_Transform(f.face, &shear, nullptr);
+  }
+  return true;
+}
+
+// Sizes the face so that ascent + descent is exactly `height` pixels.
+bool size_face(font_obj& f, int height) {
+  FT_Face face = f.face;
+  f.height = height;
+  if (!FT_IS_SCALABLE(face)) {
+    if (face->num_fixed_sizes < 1) return false;
+    int best = 0;
+    for (int i = 1; i < face->num_fixed_sizes; i++)
+      if (std::abs(face->available_sizes[i].height - height) < std::abs(face->available_sizes[best].height - height))
+        best = i;
+    if (FT_Select_Size(face, best) != 0) return false;
+    f.ascent = std::clamp(int(face->size->metrics.ascender >> 6), 0, height);
+    f.descent = height - f.ascent;
+    return true;
+  }
+  long asc = face->ascender, desc = -face->descender;
+  const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+    asc = os2->usWinAscent;
+    desc = os2->usWinDescent;
+  }
+  if (asc + desc <= 0) {
+    asc = face->units_per_EM;
+    desc = 0;
+  }
+  double ppem = double(height) * face->units_per_EM / double(asc + desc);
+  if (FT_Set_Char_Size(face, 0, FT_F26Dot6(ppem * 64 + 0.5), 72, 72) != 0) return false;
+  f.ascent = int((asc * height * 2 + (asc + desc)) / (2 * (asc + desc)));
+  f.descent = height - f.ascent;
+  return true;
+}
+
+font_obj* font_of(host_font h) { return fonts().get(raw(h)); }
+
+}  // namespace
+
+}  // namespace hostimpl
+
+using namespace hostimpl;
+
+host_font host_font_create(const char* face, int height, int weight, int italic) {
+  if (!face || height < 1 || height > kMaxHeight) return host_font{};
+  auto f = std::make_unique<font_obj>();
+  if (!open_face(*f, face, height, weight, italic != 0) || !size_face(*f, height)) return host_font{};
+  int widest = 0;
+  for (unsigned c = 32; c < 256; c++) {
+    if (c >= 127 && c < 160) continue;
+    widest = std::max(widest, glyph_of(*f, c).advance);
+  }
+  f->max_w = widest;
+  f->ave_w = glyph_of(*f, 'x').advance;
+  return host_font{fonts().add(std::move(f))};
+}
+
+host_font host_stock_default_font() {
+  static host_font stock = host_font_create("Liberation Sans", 16, HOST_WEIGHT_NORMAL, 0);
+  return stock;
+}
+
+int host_font_delete(host_font f) {
+  if (f == host_stock_default_font()) return 1;
+  return fonts().remove(raw(f)) ? 1 : 0;
+}
+
+host_font host_select_font(host_device dh, host_font f) {
+  device* d = dev(dh);
+  if (!d || !font_of(f)) return host_font{};
+  host_font old = d->font;
+  d->font = f;
+  return font_of(old) ? old : host_font{};
+}
+
+int host_font_get_metrics(host_font h, host_font_metrics* out) {
+  font_obj* f = font_of(h);
+  if (!f || !out) return 0;
+  out->height = f->height;
+  out->ascent = f->ascent;
+  out->descent = f->descent;
+  out->max_char_width = f->max_w;
+  out->ave_char_width = f->ave_w;
+  return 1;
+}
+
+int host_text_extent(host_font h, const char* text, int length, int* width, int* height) {
+  font_obj* f = font_of(h);
+  if (!f || !text) return 0;
+  size_t n = length < 0 ? std::strlen(text) : size_t(length);
+  int64_t w = 0;
+  for (size_t i = 0; i < n; i++) w += glyph_of(*f, uint8_t(text[i])).advance;
+  if (width) *width = int(std::min<int64_t>(w, INT32_MAX));
+  if (height) *height = f->height;
+  return 1;
+}
+
+int host_text_out(host_device dh, int x, int y, const char* text, int length) {
+  device* d = dev(dh);
+  if (!d || !text) return 0;
+  font_obj* f = font_of(d->font);
+  if (!f) f = font_of(host_stock_default_font());
+  picture* p = target(*d);
+  if (!f || !p) return f ? 1 : 0;
+  size_t n = length < 0 ? std::strlen(text) : size_t(length);
+  host_colour c = resolve(*d, d->text);
+  int mono = mono_of(c);
+  const std::vector<host_rect> clips = clip_rects(*d);
+  int64_t pen = x;
+  int64_t baseline = int64_t(y) + f->ascent;
+  for (size_t i = 0; i < n; i++) {
+    const glyph& g = glyph_of(*f, uint8_t(text[i]));
+    int64_t gx = pen + g.left, gy = baseline - g.top;
+    pen += g.advance;
+    if (g.w == 0 || gx < INT32_MIN / 2 || gx > INT32_MAX / 2 || gy < INT32_MIN / 2 || gy > INT32_MAX / 2)
+      continue;
+    host_rect box{int32_t(gx), int32_t(gy), g.w, g.h};
+    for (const host_rect& cr : clips) {
+      host_rect q = rect_intersect(box, cr);
+      for (int yy = q.y; yy < q.y + q.h; yy++) {
+        const uint8_t* cov = g.coverage.data() + size_t(yy - box.y) * size_t(g.w) + size_t(q.x - box.x);
+        if (p->bits == 32) {
+          uint32_t* dst = p->row32(yy) + q.x;
+          for (int i2 = 0; i2 < q.w; i2++) {
+            unsigned a = cov[i2];
+            if (a == 0) continue;
+            if (a == 255) {
+              dst[i2] = c;
+              continue;
+            }
+            uint32_t dv = dst[i2];
+            uint32_t out = 0;
+            for (int sh = 0; sh <= 16; sh += 8) {
+              int dc = int((dv >> sh) & 0xFF), cc = int((c >> sh) & 0xFF);
+              int delta = (cc - dc) * int(a);
+              out |= uint32_t(dc + (delta + (delta >= 0 ? 127 : -127)) / 255) << sh;
+            }
+            dst[i2] = out;
+          }
+        } else {
+          uint8_t* row = p->row(yy);
+          for (int i2 = 0; i2 < q.w; i2++)
+            if (cov[i2] >= 128) put_bit(row, q.x + i2, mono);
+        }
+      }
+    }
+  }
+  touch(*d);
+  return 1;
+}

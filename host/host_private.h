@@ -1,0 +1,259 @@
+// What the files of host/ share: object records, the handle tables, the
+// backend interface and the core's internal operations. Nobody outside host/
+// includes this.
+#pragma once
+
+#include "host.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hostimpl {
+
+// ---------------------------------------------------------------------------
+// Handle tables: kind in bits 28..31, generation in bits 20..27, slot + 1 in
+// bits 0..19, so 0 is never a live handle and a reused slot never answers to
+// an old handle.
+
+enum kind : uint32_t {
+  K_WINDOW = 1, K_DEVICE, K_PICTURE, K_BRUSH, K_PEN, K_FONT, K_REGION, K_PALETTE,
+};
+
+template <class T, uint32_t Kind>
+class table {
+ public:
+  uint32_t add(std::unique_ptr<T> obj) {
+    uint32_t i;
+    if (!free_.empty()) {
+      i = free_.back();
+      free_.pop_back();
+    } else {
+      if (slots_.size() >= kMaxSlots) return 0;
+      i = static_cast<uint32_t>(slots_.size());
+      slots_.push_back({});
+    }
+    slots_[i].obj = std::move(obj);
+    return (Kind << 28) | (uint32_t(slots_[i].gen) << 20) | (i + 1);
+  }
+  T* get(uint32_t h) const {
+    if ((h >> 28) != Kind) return nullptr;
+    uint32_t i = (h & 0xFFFFF);
+    if (i == 0 || i > slots_.size()) return nullptr;
+    const slot& s = slots_[i - 1];
+    if (s.gen != ((h >> 20) & 0xFF)) return nullptr;
+    return s.obj.get();
+  }
+  bool remove(uint32_t h) {
+    if (!get(h)) return false;
+    uint32_t i = (h & 0xFFFFF) - 1;
+    slots_[i].obj.reset();
+    slots_[i].gen++;
+    free_.push_back(i);
+    return true;
+  }
+  // Every live handle, in slot order.
+  std::vector<uint32_t> handles() const {
+    std::vector<uint32_t> out;
+    for (uint32_t i = 0; i < slots_.size(); i++)
+      if (slots_[i].obj) out.push_back((Kind << 28) | (uint32_t(slots_[i].gen) << 20) | (i + 1));
+    return out;
+  }
+
+ private:
+  static constexpr size_t kMaxSlots = 0xFFFFE;
+  struct slot {
+    std::unique_ptr<T> obj;
+    uint8_t gen = 0;
+  };
+  std::vector<slot> slots_;
+  std::vector<uint32_t> free_;
+};
+
+template <class H>
+constexpr uint32_t raw(H h) { return static_cast<uint32_t>(h); }
+
+// ---------------------------------------------------------------------------
+// Regions: disjoint rectangles in bands (rows top to bottom, each row's
+// rectangles left to right, equal neighbouring rows merged).
+
+struct region {
+  std::vector<host_rect> rects;
+};
+
+bool rect_empty(const host_rect& r);
+host_rect rect_intersect(const host_rect& a, const host_rect& b);
+region region_of(const host_rect& r);
+region region_combine(const region& a, const region& b, int op);
+void region_offset(region& r, int dx, int dy);
+host_rect region_bounds(const region& r);
+int region_kind(const region& r);
+region* region_lookup(host_region h);
+
+// ---------------------------------------------------------------------------
+// Pictures, devices, objects
+
+struct picture {
+  int w = 0, h = 0, bits = 32;
+  int stride = 0;              // bytes per row
+  std::vector<uint32_t> mem;   // 32-bit pixels, or one-bit rows packed as bytes
+  int selected = 0;            // number of devices holding it
+  uint8_t* row(int y) { return reinterpret_cast<uint8_t*>(mem.data()) + size_t(y) * stride; }
+  uint32_t* row32(int y) { return mem.data() + size_t(y) * (stride / 4); }
+};
+bool picture_init(picture& p, int w, int h, int bits);
+
+struct brush_obj { host_colour colour; };
+struct pen_obj { host_colour colour; };
+struct palette_obj { std::vector<host_colour> entries; };
+
+enum device_kind { DEV_WINDOW, DEV_MEMORY };
+
+struct device {
+  device_kind kind = DEV_MEMORY;
+  host_window window{};
+  host_picture pic{};
+  host_brush brush{};
+  host_pen pen{};
+  host_font font{};
+  host_palette palette{};
+  host_colour text = 0x000000, background = 0xFFFFFF;
+  int mix = HOST_MIX_COPY;
+  bool has_clip = false;
+  region clip;
+  bool has_sys = false;  // paint devices: limited to the update region
+  region sys;
+};
+
+struct window_obj {
+  std::string cls;
+  host_wndproc proc = nullptr;
+  host_colour background = 0xFFFFFF;
+  std::string title;
+  uint32_t style = 0;
+  host_rect frame{}, client{};
+  picture fb;
+  bool visible = false, minimised = false, maximised = false;
+  void* user = nullptr;
+  region update;
+  bool erase = false;
+  bool dirty = false;  // framebuffer changed since it was last shown
+  void* backend = nullptr;
+};
+
+// A window device, limited to `sys` (client coordinates) when given.
+host_device device_new_window(host_window w, const region* sys);
+void device_delete(host_device h);
+
+// Lookups (null for bad handles).
+window_obj* win(host_window h);
+device* dev(host_device h);
+picture* pic(host_picture h);
+// The picture a device draws on (window framebuffer or selected picture).
+picture* target(device& d);
+// The rectangles a device may draw in: bounds ∩ update region ∩ clip.
+const std::vector<host_rect>& clip_rects(device& d);
+// Resolves palette-index colours with the device's palette.
+host_colour resolve(const device& d, host_colour c);
+// The colour of the device's brush / pen (stock white / black when gone).
+host_colour brush_colour(const device& d);
+host_colour pen_colour(const device& d);
+// Marks a window device's window as changed.
+void touch(device& d);
+// Fills rects of a picture with a colour (no clip); used by erase and resize.
+void picture_fill(picture& p, const host_rect& r, host_colour c);
+
+// One-bit pixels and the one-bit value of a colour (1 light, 0 dark).
+inline int get_bit(const uint8_t* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
+inline void put_bit(uint8_t* row, int x, int v) {
+  uint8_t m = uint8_t(0x80u >> (x & 7));
+  if (v)
+    row[x >> 3] |= m;
+  else
+    row[x >> 3] &= uint8_t(~m);
+}
+inline int mono_of(host_colour c) {
+  unsigned r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+  return (r * 30 + g * 59 + b * 11) >= 128 * 100 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Messages and windows (window.cpp)
+
+void queue_post(const host_msg& m, bool front = false);
+void queue_drop_window(host_window w);
+// Queues an input message stamped with the current input state.
+void queue_input(host_window w, uint32_t type, uintptr_t wparam, intptr_t lparam, uint32_t ch);
+// Whether a message (queued or paint) is ready to be taken.
+bool message_ready();
+uint32_t current_keys();          // modifier/button state for new messages
+void set_input_keys(uint32_t k);  // set by backends and injection
+void windows_shutdown();
+// Changes a window's client size after the user resized it (backends).
+void window_resized(window_obj& w, host_window h, int width, int height);
+// Posts the size message of a minimise/restore/maximise.
+void window_state(window_obj& w, host_window h, uintptr_t kind);
+void set_active(host_window h);
+// Every window, in creation order.
+std::vector<host_window> window_order();
+
+// ---------------------------------------------------------------------------
+// Backends
+
+struct wav_data {
+  int rate = 0, channels = 0, bits = 0;
+  std::vector<uint8_t> samples;
+};
+bool wav_parse(const uint8_t* data, size_t size, wav_data& out);
+
+struct backend_ops {
+  bool (*start)();
+  void (*stop)();
+  int (*metric)(host_metric_id id);
+  void (*window_created)(window_obj& w, host_window h);
+  void (*window_destroyed)(window_obj& w);
+  void (*window_shown)(window_obj& w, bool shown);
+  void (*window_titled)(window_obj& w);
+  void (*window_framed)(window_obj& w);
+  void (*present)(window_obj& w);
+  // Brings input into the queue; waits at most timeout_ms (-1: for ever)
+  // for something to arrive. Returns whether anything was queued.
+  bool (*pump)(int timeout_ms);
+  void (*sleep)(uint32_t ms);
+  void (*beep)();
+  bool (*clipboard_set)(const char* text);
+  bool (*clipboard_get)(std::string& out);
+  void (*sound_play)(const wav_data& w);
+  void (*sound_stop)();
+};
+
+const backend_ops& sdl_backend();
+const backend_ops& headless_backend();
+const backend_ops* backend();  // null when none runs
+host_backend backend_kind();
+
+// Shows every visible window that changed (sdl presents; headless nothing).
+void present_all();
+uint32_t tick_now();
+void advance_clock(uint32_t ms);  // headless virtual time
+
+// Headless state shared with the script and injection code.
+struct headless_state {
+  int screen_w = 1024, screen_h = 768;
+  host_idle_fn idle = nullptr;
+  void* idle_ctx = nullptr;
+  int beeps = 0;
+  std::string sound, launched, clipboard;
+  bool has_clipboard = false;
+};
+headless_state& headless();
+// Runs script steps while the queue is empty; `may_wait` lets a script wait
+// pass by advancing the clock. Returns whether a step queued something.
+bool script_step(bool may_wait);
+void script_clear();
+// The headless keyboard: key code and modifiers to the character typed.
+uint32_t key_char(int key, uint32_t keys);
+
+}  // namespace hostimpl

@@ -1,0 +1,778 @@
+// Pictures, devices, brushes, pens, palettes, and everything that changes
+// pixels except text: raster-operation transfers, row transfers, scrolling,
+// lines and single pixels.
+#include "host_private.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <utility>
+
+namespace hostimpl {
+
+namespace {
+
+constexpr int kMaxSide = 32768;
+constexpr int64_t kMaxPixels = int64_t(1) << 28;
+
+table<picture, K_PICTURE>& pictures() {
+  static table<picture, K_PICTURE> t;
+  return t;
+}
+table<device, K_DEVICE>& devices() {
+  static table<device, K_DEVICE> t;
+  return t;
+}
+table<brush_obj, K_BRUSH>& brushes() {
+  static table<brush_obj, K_BRUSH> t;
+  return t;
+}
+table<pen_obj, K_PEN>& pens() {
+  static table<pen_obj, K_PEN> t;
+  return t;
+}
+table<palette_obj, K_PALETTE>& palettes() {
+  static table<palette_obj, K_PALETTE> t;
+  return t;
+}
+
+// The sixteen colours of the default palette.
+constexpr host_colour kDefaultPalette[16] = {
+    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+};
+
+struct stock_set {
+  host_brush white{}, black{};
+  host_pen black_pen{}, white_pen{};
+  host_palette palette{};
+};
+stock_set& stock() {
+  static stock_set s = [] {
+    stock_set t;
+    t.white = host_brush{brushes().add(std::make_unique<brush_obj>(brush_obj{0xFFFFFF}))};
+    t.black = host_brush{brushes().add(std::make_unique<brush_obj>(brush_obj{0x000000}))};
+    t.black_pen = host_pen{pens().add(std::make_unique<pen_obj>(pen_obj{0x000000}))};
+    t.white_pen = host_pen{pens().add(std::make_unique<pen_obj>(pen_obj{0xFFFFFF}))};
+    auto pal = std::make_unique<palette_obj>();
+    pal->entries.assign(std::begin(kDefaultPalette), std::end(kDefaultPalette));
+    t.palette = host_palette{palettes().add(std::move(pal))};
+    return t;
+  }();
+  return s;
+}
+
+inline bool uses_source(uint8_t code) { return (((code >> 2) ^ code) & 0x33) != 0; }
+inline bool uses_pattern(uint8_t code) { return (((code >> 4) ^ code) & 0x0F) != 0; }
+
+// One row of code C, made once per code at compile time so that the
+// minterms fold away and the loop vectorises.
+// The three-operand code C, bit by bit: each set bit i of the code adds the
+// minterm where P, S, D equal the bits of i (P * 4 + S * 2 + D).
+template <uint8_t C>
+inline uint32_t eval_fixed(uint32_t p, uint32_t s, uint32_t d) {
+  uint32_t r = 0;
+  if constexpr ((C & 0x01) != 0) r |= ~p & ~s & ~d;
+  if constexpr ((C & 0x02) != 0) r |= ~p & ~s & d;
+  if constexpr ((C & 0x04) != 0) r |= ~p & s & ~d;
+  if constexpr ((C & 0x08) != 0) r |= ~p & s & d;
+  if constexpr ((C & 0x10) != 0) r |= p & ~s & ~d;
+  if constexpr ((C & 0x20) != 0) r |= p & ~s & d;
+  if constexpr ((C & 0x40) != 0) r |= p & s & ~d;
+  if constexpr ((C & 0x80) != 0) r |= p & s & d;
+  return r;
+}
+
+template <uint8_t C>
+void row_code(uint32_t* d, const uint32_t* s, uint32_t p, int n) {
+  constexpr uint32_t M = 0x00FFFFFF;
+  if (s)
+    for (int i = 0; i < n; i++) d[i] = eval_fixed<C>(p, s[i], d[i]) & M;
+  else
+    for (int i = 0; i < n; i++) d[i] = eval_fixed<C>(p, 0, d[i]) & M;
+}
+
+using row_fn = void (*)(uint32_t*, const uint32_t*, uint32_t, int);
+
+template <size_t... I>
+constexpr std::array<row_fn, 256> make_rows(std::index_sequence<I...>) {
+  return {&row_code<uint8_t(I)>...};
+}
+constexpr std::array<row_fn, 256> kRows = make_rows(std::make_index_sequence<256>{});
+
+// One row of 32-bit pixels; s may be null when the code uses no source.
+void rop_row32(uint8_t code, uint32_t* d, const uint32_t* s, uint32_t p, int n) {
+  switch (code) {
+    case 0xAA: return;
+    case 0xCC: std::memmove(d, s, size_t(n) * 4); return;
+    case 0xF0: {
+      uint64_t pp = uint64_t(p) << 32 | p;
+      int i = 0;
+      for (; i + 2 <= n; i += 2) std::memcpy(d + i, &pp, 8);
+      if (i < n) d[i] = p;
+      return;
+    }
+    default: kRows[code](d, s, p, n);
+  }
+}
+
+// Bit masks of each byte's eight pixels, most significant bit first.
+struct expand_table {
+  uint32_t m[256][8];
+  constexpr expand_table() : m{} {
+    for (int b = 0; b < 256; b++)
+      for (int k = 0; k < 8; k++) m[b][k] = ((b >> (7 - k)) & 1) ? 0xFFFFFFFFu : 0u;
+  }
+};
+constexpr expand_table kExpand;
+
+// One-bit pixels from column x0 as `zero` / `one` words.
+template <class T>
+void expand_bits(const uint8_t* row, int x0, int n, T zero, T one, T* out) {
+  const uint8_t* p = row + (x0 >> 3);
+  int bit = 7 - (x0 & 7);
+  int i = 0;
+  if (bit != 7) {
+    for (; i < n && bit >= 0; i++, bit--) out[i] = ((*p >> bit) & 1) ? one : zero;
+    p++;
+  }
+  const T diff = T(zero ^ one);
+  for (; i + 8 <= n; i += 8, p++) {
+    const uint32_t* m = kExpand.m[*p];
+    for (int k = 0; k < 8; k++) out[i + k] = T(zero ^ (diff & T(m[k])));
+  }
+  for (bit = 7; i < n; i++, bit--) out[i] = ((*p >> bit) & 1) ? one : zero;
+}
+
+// One row of one-bit pixels starting at column x; s holds one 0/1 byte per
+// pixel (or is null), p is 0 or 1.
+void rop_row1(uint8_t code, uint8_t* row, int x, const uint8_t* s, int p, int n) {
+  if (!uses_source(code) && (code == 0x00 || code == 0xFF || code == 0xF0 || code == 0x0F)) {
+    int v = code == 0xFF ? 1 : code == 0x00 ? 0 : code == 0xF0 ? p : !p;
+    int i = 0;
+    for (; i < n && ((x + i) & 7); i++) put_bit(row, x + i, v);
+    for (; i + 8 <= n; i += 8) row[(x + i) >> 3] = v ? 0xFF : 0x00;
+    for (; i < n; i++) put_bit(row, x + i, v);
+    return;
+  }
+  for (int i = 0; i < n; i++) {
+    int d = get_bit(row, x + i);
+    int sv = s ? s[i] : 0;
+    put_bit(row, x + i, (code >> (p * 4 + sv * 2 + d)) & 1);
+  }
+}
+
+// A copy of part of a picture (same depth), for transfers within one picture.
+void copy_sub(picture& from, const host_rect& r, picture& to) {
+  picture_init(to, std::max(r.w, 1), std::max(r.h, 1), from.bits);
+  for (int y = 0; y < r.h; y++) {
+    if (from.bits == 32) {
+      std::memcpy(to.row32(y), from.row32(r.y + y) + r.x, size_t(r.w) * 4);
+    } else {
+      for (int x = 0; x < r.w; x++) put_bit(to.row(y), x, get_bit(from.row(r.y + y), r.x + x));
+    }
+  }
+}
+
+std::vector<uint32_t>& scratch32(size_t n) {
+  static std::vector<uint32_t> v;
+  if (v.size() < n) v.resize(n);
+  return v;
+}
+std::vector<uint8_t>& scratch8(size_t n) {
+  static std::vector<uint8_t> v;
+  if (v.size() < n) v.resize(n);
+  return v;
+}
+
+// The transfer itself on one rectangle q of the destination, whose source is
+// q moved by (ox, oy) in sp (null when no source is used). Colours of the
+// one-bit conversions come resolved.
+void blit_rect(picture& dp, const host_rect& q, picture* sp, int ox, int oy, uint8_t code,
+               host_colour p, host_colour text, host_colour bk, host_colour src_bk) {
+  int n = q.w;
+  if (dp.bits == 32) {
+    uint32_t* tmp = (sp && sp->bits == 1) ? scratch32(size_t(n)).data() : nullptr;
+    for (int y = q.y; y < q.y + q.h; y++) {
+      uint32_t* d = dp.row32(y) + q.x;
+      const uint32_t* s = nullptr;
+      if (sp) {
+        if (sp->bits == 32) {
+          s = sp->row32(y + oy) + q.x + ox;
+        } else {
+          const uint8_t* srow = sp->row(y + oy);
+          expand_bits<uint32_t>(srow, q.x + ox, n, text, bk, tmp);
+          s = tmp;
+        }
+      }
+      rop_row32(code, d, s, p, n);
+    }
+  } else {
+    uint8_t* tmp = sp ? scratch8(size_t(n)).data() : nullptr;
+    int pb = mono_of(p);
+    for (int y = q.y; y < q.y + q.h; y++) {
+      if (sp) {
+        if (sp->bits == 1) {
+          const uint8_t* srow = sp->row(y + oy);
+          expand_bits<uint8_t>(srow, q.x + ox, n, 0, 1, tmp);
+        } else {
+          const uint32_t* srow = sp->row32(y + oy) + q.x + ox;
+          for (int i = 0; i < n; i++) tmp[i] = (srow[i] & 0xFFFFFF) == src_bk ? 1 : 0;
+        }
+      }
+      rop_row1(code, dp.row(y), q.x, tmp, pb, n);
+    }
+  }
+}
+
+// Transfer with an explicit pattern colour: the shared work of pattern fills,
+// block transfers and brush fills.
+int transfer(device& d, host_rect r, device* s, int sx, int sy, uint8_t code, host_colour pcolour) {
+  picture* dp = target(d);
+  if (!dp) return 1;
+  picture* sp = nullptr;
+  if (s) {
+    sp = target(*s);
+    if (!sp) return 1;
+  }
+  if (rect_empty(r)) return 1;
+  int64_t ox = int64_t(sx) - r.x, oy = int64_t(sy) - r.y;
+  if (sp) {
+    // Only where the source exists: the source picture moved into destination space.
+    int64_t bx = -ox, by = -oy;
+    if (bx < INT32_MIN / 2 || bx > INT32_MAX / 2 || by < INT32_MIN / 2 || by > INT32_MAX / 2) return 1;
+    r = rect_intersect(r, {int32_t(bx), int32_t(by), sp->w, sp->h});
+    if (rect_empty(r)) return 1;
+  }
+  host_colour p = resolve(d, pcolour);
+  host_colour text = resolve(d, d.text), bk = resolve(d, d.background);
+  host_colour src_bk = s ? resolve(*s, s->background) : 0;
+  const std::vector<host_rect>& clips = clip_rects(d);
+  picture snapshot;
+  int iox = int(ox), ioy = int(oy);
+  if (sp == dp) {
+    // Reading and writing one picture: take the source first.
+    region parts;
+    for (const host_rect& c : clips) {
+      host_rect q = rect_intersect(r, c);
+      if (!rect_empty(q)) parts.rects.push_back(q);
+    }
+    if (parts.rects.empty()) return 1;
+    host_rect box = region_bounds(parts);
+    host_rect src_box{box.x + iox, box.y + ioy, box.w, box.h};
+    copy_sub(*sp, src_box, snapshot);
+    sp = &snapshot;
+    iox = -box.x;
+    ioy = -box.y;
+  }
+  for (const host_rect& c : clips) {
+    host_rect q = rect_intersect(r, c);
+    if (rect_empty(q)) continue;
+    blit_rect(*dp, q, sp, iox, ioy, code, p, text, bk, src_bk);
+  }
+  touch(d);
+  return 1;
+}
+
+// Plots one pixel of a line if inside the clip rectangle c.
+inline void plot(picture& p, const host_rect& c, int x, int y, host_colour colour, int mix) {
+  if (x < c.x || y < c.y || int64_t(x) >= int64_t(c.x) + c.w || int64_t(y) >= int64_t(c.y) + c.h) return;
+  if (p.bits == 32) {
+    uint32_t& px = p.row32(y)[x];
+    px = mix == HOST_MIX_XOR ? (px ^ colour) & 0xFFFFFF : colour;
+  } else {
+    int v = mono_of(colour);
+    if (mix == HOST_MIX_XOR)
+      put_bit(p.row(y), x, get_bit(p.row(y), x) ^ v);
+    else
+      put_bit(p.row(y), x, v);
+  }
+}
+
+// The pixels of the segment a -> b without b, in one clip rectangle.
+void segment(picture& p, const host_rect& c, host_point a, host_point b, host_colour colour, int mix) {
+  int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+  if (dx == 0 && dy == 0) return;
+  bool xmajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+  // In the major/minor frame, from the end with the smaller major coordinate.
+  int64_t a_maj = xmajor ? a.x : a.y, a_min = xmajor ? a.y : a.x;
+  int64_t b_maj = xmajor ? b.x : b.y, b_min = xmajor ? b.y : b.x;
+  bool from_a = a_maj <= b_maj;
+  int64_t o_maj = from_a ? a_maj : b_maj, o_min = from_a ? a_min : b_min;
+  int64_t e_maj = from_a ? b_maj : a_maj, e_min = from_a ? b_min : a_min;
+  int64_t M = e_maj - o_maj, m = e_min - o_min;
+  int sign = m < 0 ? -1 : 1;
+  if (m < 0) m = -m;
+  // Only the part of the major range that can touch the clip rectangle.
+  int64_t lo = xmajor ? c.x : c.y, hi = lo + (xmajor ? c.w : c.h) - 1;
+  int64_t t0 = std::max<int64_t>(0, lo - o_maj), t1 = std::min<int64_t>(M, hi - o_maj);
+  for (int64_t t = t0; t <= t1; t++) {
+    if (from_a ? t == M : t == 0) continue;  // the segment's own end point b
+    int64_t mn = o_min + sign * ((2 * t * m + M) / (2 * M));
+    int64_t mj = o_maj + t;
+    int64_t x = xmajor ? mj : mn, y = xmajor ? mn : mj;
+    if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) continue;
+    plot(p, c, int(x), int(y), colour, mix);
+  }
+}
+
+}  // namespace
+
+bool picture_init(picture& p, int w, int h, int bits) {
+  if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || int64_t(w) * h > kMaxPixels) return false;
+  if (bits != 32 && bits != 1) return false;
+  p.w = w;
+  p.h = h;
+  p.bits = bits;
+  p.stride = bits == 32 ? w * 4 : (w + 15) / 16 * 2;
+  p.mem.assign((size_t(p.stride) * h + 3) / 4, 0u);
+  return true;
+}
+
+void picture_fill(picture& p, const host_rect& r, host_colour c) {
+  host_rect q = rect_intersect(r, {0, 0, p.w, p.h});
+  for (int y = q.y; y < q.y + q.h; y++) {
+    if (p.bits == 32)
+      std::fill_n(p.row32(y) + q.x, q.w, c & 0xFFFFFF);
+    else
+      rop_row1(0xF0, p.row(y), q.x, nullptr, mono_of(c), q.w);
+  }
+}
+
+device* dev(host_device h) { return devices().get(raw(h)); }
+picture* pic(host_picture h) { return pictures().get(raw(h)); }
+
+picture* target(device& d) {
+  if (d.kind == DEV_WINDOW) {
+    window_obj* w = win(d.window);
+    return w ? &w->fb : nullptr;
+  }
+  return pic(d.pic);
+}
+
+const std::vector<host_rect>& clip_rects(device& d) {
+  static std::vector<host_rect> out;
+  out.clear();
+  picture* p = target(d);
+  if (!p) return out;
+  host_rect bounds{0, 0, p->w, p->h};
+  if (!d.has_sys && !d.has_clip) {
+    out.push_back(bounds);
+    return out;
+  }
+  region r = region_of(bounds);
+  if (d.has_sys) r = region_combine(r, d.sys, HOST_RGN_AND);
+  if (d.has_clip) r = region_combine(r, d.clip, HOST_RGN_AND);
+  out = std::move(r.rects);
+  return out;
+}
+
+host_colour resolve(const device& d, host_colour c) {
+  if ((c >> 24) != 1) return c & 0xFFFFFF;
+  unsigned i = c & 0xFF;
+  const palette_obj* pal = palettes().get(raw(d.palette));
+  if (!pal) pal = palettes().get(raw(stock().palette));
+  if (!pal || i >= pal->entries.size()) return 0;
+  return pal->entries[i] & 0xFFFFFF;
+}
+
+host_colour brush_colour(const device& d) {
+  const brush_obj* b = brushes().get(raw(d.brush));
+  return b ? b->colour : 0xFFFFFF;
+}
+
+host_colour pen_colour(const device& d) {
+  const pen_obj* p = pens().get(raw(d.pen));
+  return p ? p->colour : 0x000000;
+}
+
+void touch(device& d) {
+  if (d.kind != DEV_WINDOW) return;
+  if (window_obj* w = win(d.window)) w->dirty = true;
+}
+
+host_device device_new_window(host_window w, const region* sys) {
+  auto d = std::make_unique<device>();
+  d->kind = DEV_WINDOW;
+  d->window = w;
+  d->brush = stock().white;
+  d->pen = stock().black_pen;
+  d->font = host_stock_default_font();
+  d->palette = stock().palette;
+  if (sys) {
+    d->has_sys = true;
+    d->sys = *sys;
+  }
+  return host_device{devices().add(std::move(d))};
+}
+
+void device_delete(host_device h) {
+  device* d = dev(h);
+  if (!d) return;
+  if (picture* p = pic(d->pic)) p->selected--;
+  devices().remove(raw(h));
+}
+
+}  // namespace hostimpl
+
+using namespace hostimpl;
+
+// ---------------------------------------------------------------------------
+// Devices
+
+host_device host_window_device(host_window w) {
+  if (!win(w)) return host_device{};
+  return device_new_window(w, nullptr);
+}
+
+int host_release_device(host_window w, host_device h) {
+  device* d = dev(h);
+  if (!d || d->kind != DEV_WINDOW || d->window != w) return 0;
+  window_obj* wo = win(w);
+  device_delete(h);
+  if (wo && wo->visible && wo->dirty && backend()) backend()->present(*wo);
+  return 1;
+}
+
+host_device host_memory_device(host_device) {
+  auto d = std::make_unique<device>();
+  d->kind = DEV_MEMORY;
+  d->brush = stock().white;
+  d->pen = stock().black_pen;
+  d->font = host_stock_default_font();
+  d->palette = stock().palette;
+  return host_device{devices().add(std::move(d))};
+}
+
+int host_delete_device(host_device h) {
+  device* d = dev(h);
+  if (!d || d->kind != DEV_MEMORY) return 0;
+  device_delete(h);
+  return 1;
+}
+
+host_picture host_select_picture(host_device h, host_picture p) {
+  device* d = dev(h);
+  if (!d || d->kind != DEV_MEMORY) return host_picture{};
+  picture* np = pic(p);
+  if (!np) return host_picture{};
+  host_picture old = d->pic;
+  if (picture* op = pic(old)) op->selected--;
+  np->selected++;
+  d->pic = p;
+  return pic(old) ? old : host_picture{};
+}
+
+host_brush host_select_brush(host_device h, host_brush b) {
+  device* d = dev(h);
+  if (!d || !brushes().get(raw(b))) return host_brush{};
+  host_brush old = d->brush;
+  d->brush = b;
+  return brushes().get(raw(old)) ? old : host_brush{};
+}
+
+host_pen host_select_pen(host_device h, host_pen p) {
+  device* d = dev(h);
+  if (!d || !pens().get(raw(p))) return host_pen{};
+  host_pen old = d->pen;
+  d->pen = p;
+  return pens().get(raw(old)) ? old : host_pen{};
+}
+
+host_palette host_select_palette(host_device h, host_palette p, int) {
+  device* d = dev(h);
+  if (!d || !palettes().get(raw(p))) return host_palette{};
+  host_palette old = d->palette;
+  d->palette = p;
+  return palettes().get(raw(old)) ? old : host_palette{};
+}
+
+host_picture host_device_picture(host_device h) {
+  device* d = dev(h);
+  if (!d || d->kind != DEV_MEMORY || !pic(d->pic)) return host_picture{};
+  return d->pic;
+}
+
+host_colour host_set_text_colour(host_device h, host_colour c) {
+  device* d = dev(h);
+  if (!d) return HOST_COLOUR_INVALID;
+  host_colour old = d->text;
+  d->text = c;
+  return old;
+}
+
+host_colour host_set_background_colour(host_device h, host_colour c) {
+  device* d = dev(h);
+  if (!d) return HOST_COLOUR_INVALID;
+  host_colour old = d->background;
+  d->background = c;
+  return old;
+}
+
+int host_set_mix(host_device h, int mix) {
+  device* d = dev(h);
+  if (!d || (mix != HOST_MIX_COPY && mix != HOST_MIX_XOR)) return -1;
+  int old = d->mix;
+  d->mix = mix;
+  return old;
+}
+
+int host_select_clip(host_device h, host_region r) {
+  device* d = dev(h);
+  if (!d) return HOST_REGION_ERROR;
+  if (r == host_region{}) {
+    d->has_clip = false;
+    d->clip = region{};
+  } else {
+    region* src = region_lookup(r);
+    if (!src) return HOST_REGION_ERROR;
+    d->has_clip = true;
+    d->clip = *src;
+  }
+  region all;
+  all.rects = clip_rects(*d);
+  return region_kind(all);
+}
+
+int host_clip_box(host_device h, host_rect* out) {
+  device* d = dev(h);
+  if (out) *out = {0, 0, 0, 0};
+  if (!d) return HOST_REGION_ERROR;
+  region all;
+  all.rects = clip_rects(*d);
+  if (out) *out = region_bounds(all);
+  return region_kind(all);
+}
+
+host_colour host_get_pixel(host_device h, int x, int y) {
+  device* d = dev(h);
+  if (!d) return HOST_COLOUR_INVALID;
+  picture* p = target(*d);
+  if (!p || x < 0 || y < 0 || x >= p->w || y >= p->h) return HOST_COLOUR_INVALID;
+  if (p->bits == 32) return p->row32(y)[x] & 0xFFFFFF;
+  return get_bit(p->row(y), x) ? 0xFFFFFF : 0x000000;
+}
+
+int host_set_pixel(host_device h, int x, int y, host_colour c) {
+  device* d = dev(h);
+  if (!d) return 0;
+  picture* p = target(*d);
+  if (!p) return 0;
+  host_colour rc = resolve(*d, c);
+  for (const host_rect& r : clip_rects(*d)) plot(*p, r, x, y, rc, HOST_MIX_COPY);
+  touch(*d);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+host_picture host_picture_create(int width, int height, int bits) {
+  auto p = std::make_unique<picture>();
+  if (!picture_init(*p, width, height, bits)) return host_picture{};
+  return host_picture{pictures().add(std::move(p))};
+}
+
+host_picture host_picture_create_compatible(host_device h, int width, int height) {
+  device* d = dev(h);
+  int bits = 32;
+  if (d && d->kind == DEV_MEMORY) {
+    if (picture* p = pic(d->pic)) bits = p->bits;
+  }
+  return host_picture_create(width, height, bits);
+}
+
+host_picture host_picture_create_1bit(int width, int height, const void* rows, size_t size) {
+  auto p = std::make_unique<picture>();
+  if (!rows || !picture_init(*p, width, height, 1)) return host_picture{};
+  size_t need = size_t(p->stride) * size_t(height);
+  if (size < need) return host_picture{};
+  std::memcpy(p->mem.data(), rows, need);
+  return host_picture{pictures().add(std::move(p))};
+}
+
+int host_picture_delete(host_picture h) {
+  picture* p = pic(h);
+  if (!p || p->selected > 0) return 0;
+  return pictures().remove(raw(h)) ? 1 : 0;
+}
+
+int host_picture_info(host_picture h, int* width, int* height, int* bits) {
+  picture* p = pic(h);
+  if (!p) return 0;
+  if (width) *width = p->w;
+  if (height) *height = p->h;
+  if (bits) *bits = p->bits;
+  return 1;
+}
+
+void* host_picture_data(host_picture h, int* stride) {
+  picture* p = pic(h);
+  if (!p) return nullptr;
+  if (stride) *stride = p->stride;
+  return p->mem.data();
+}
+
+// ---------------------------------------------------------------------------
+// Brushes, pens, stock objects, palettes
+
+host_brush host_brush_create(host_colour c) {
+  return host_brush{brushes().add(std::make_unique<brush_obj>(brush_obj{c}))};
+}
+
+host_pen host_pen_create(host_colour c) {
+  return host_pen{pens().add(std::make_unique<pen_obj>(pen_obj{c}))};
+}
+
+int host_brush_delete(host_brush b) {
+  if (b == stock().white || b == stock().black) return 1;
+  return brushes().remove(raw(b)) ? 1 : 0;
+}
+
+int host_pen_delete(host_pen p) {
+  if (p == stock().black_pen || p == stock().white_pen) return 1;
+  return pens().remove(raw(p)) ? 1 : 0;
+}
+
+host_colour host_brush_colour(host_brush b) {
+  const brush_obj* o = brushes().get(raw(b));
+  return o ? o->colour : HOST_COLOUR_INVALID;
+}
+
+host_colour host_pen_colour(host_pen p) {
+  const pen_obj* o = pens().get(raw(p));
+  return o ? o->colour : HOST_COLOUR_INVALID;
+}
+
+host_brush host_stock_white_brush() { return stock().white; }
+host_brush host_stock_black_brush() { return stock().black; }
+host_pen host_stock_black_pen() { return stock().black_pen; }
+host_pen host_stock_white_pen() { return stock().white_pen; }
+host_palette host_stock_default_palette() { return stock().palette; }
+
+host_palette host_palette_create(const host_colour* entries, int count) {
+  if (!entries || count < 1 || count > 65536) return host_palette{};
+  auto p = std::make_unique<palette_obj>();
+  p->entries.assign(entries, entries + count);
+  return host_palette{palettes().add(std::move(p))};
+}
+
+int host_palette_delete(host_palette p) {
+  if (p == stock().palette) return 1;
+  return palettes().remove(raw(p)) ? 1 : 0;
+}
+
+int host_realize_palette(host_device) { return 0; }
+int host_display_has_palette() { return 0; }
+
+// ---------------------------------------------------------------------------
+// Transfers
+
+int host_pat_blt(host_device dst, int x, int y, int w, int h, uint32_t rop) {
+  device* d = dev(dst);
+  uint8_t code = uint8_t(rop >> 16);
+  if (!d || uses_source(code)) return 0;
+  if (w <= 0 || h <= 0) return 1;
+  return transfer(*d, {x, y, w, h}, nullptr, 0, 0, code, brush_colour(*d));
+}
+
+int host_bit_blt(host_device dst, int x, int y, int w, int h, host_device src, int sx, int sy,
+                 uint32_t rop) {
+  device* d = dev(dst);
+  if (!d) return 0;
+  uint8_t code = uint8_t(rop >> 16);
+  device* s = nullptr;
+  if (uses_source(code)) {
+    s = dev(src);
+    if (!s) return 0;
+  }
+  if (w <= 0 || h <= 0) return 1;
+  return transfer(*d, {x, y, w, h}, s, sx, sy, code, uses_pattern(code) ? brush_colour(*d) : 0);
+}
+
+int host_fill_rect(host_device dst, const host_rect* r, host_brush b) {
+  device* d = dev(dst);
+  if (!d || !r) return 0;
+  const brush_obj* bo = brushes().get(raw(b));
+  if (!bo) return 0;
+  return transfer(*d, *r, nullptr, 0, 0, 0xF0, bo->colour);
+}
+
+int host_set_dib(host_device dst, int x, int y, const host_dib* info, const void* rows, size_t size) {
+  device* d = dev(dst);
+  if (!d || !info || !rows) return 0;
+  int64_t hh = info->height < 0 ? -int64_t(info->height) : int64_t(info->height);
+  if (info->width < 1 || info->width > kMaxSide || hh < 1 || hh > kMaxSide) return 0;
+  int w = info->width, h = int(hh);
+  if (info->bits != 24 && info->bits != 32) return 0;
+  size_t bpp = size_t(info->bits / 8);
+  size_t stride = (size_t(w) * bpp + 3) / 4 * 4;
+  if (size < stride * size_t(h)) return 0;
+  picture* p = target(*d);
+  if (!p) return 1;
+  bool bottom_up = info->height > 0;
+  const uint8_t* base = static_cast<const uint8_t*>(rows);
+  host_rect whole{x, y, w, h};
+  for (const host_rect& c : clip_rects(*d)) {
+    host_rect q = rect_intersect(whole, c);
+    for (int yy = q.y; yy < q.y + q.h; yy++) {
+      int row = yy - y;
+      const uint8_t* src = base + stride * size_t(bottom_up ? h - 1 - row : row);
+      for (int xx = q.x; xx < q.x + q.w; xx++) {
+        const uint8_t* px = src + size_t(xx - x) * bpp;
+        host_colour c32 = host_rgb(px[2], px[1], px[0]);
+        if (p->bits == 32)
+          p->row32(yy)[xx] = c32;
+        else
+          put_bit(p->row(yy), xx, mono_of(c32));
+      }
+    }
+  }
+  touch(*d);
+  return 1;
+}
+
+int host_scroll_device(host_device h, int dx, int dy, const host_rect* scroll, const host_rect* clip,
+                       host_region update, host_rect* update_box) {
+  device* d = dev(h);
+  if (update_box) *update_box = {0, 0, 0, 0};
+  if (!d) return 0;
+  picture* p = target(*d);
+  if (!p) return 0;
+  host_rect bounds{0, 0, p->w, p->h};
+  host_rect s = scroll ? rect_intersect(*scroll, bounds) : bounds;
+  region area;
+  area.rects = clip_rects(*d);
+  if (clip) area = region_combine(area, region_of(*clip), HOST_RGN_AND);
+  region moved_to;
+  int64_t mx = int64_t(s.x) + dx, my = int64_t(s.y) + dy;
+  bool in_range = mx > INT32_MIN / 2 && mx < INT32_MAX / 2 && my > INT32_MIN / 2 && my < INT32_MAX / 2;
+  if (!rect_empty(s) && in_range)
+    moved_to = region_combine(region_of({int32_t(mx), int32_t(my), s.w, s.h}), area, HOST_RGN_AND);
+  if (!moved_to.rects.empty()) {
+    picture snap;
+    copy_sub(*p, s, snap);
+    for (const host_rect& q : moved_to.rects)
+      blit_rect(*p, q, &snap, -int(mx), -int(my), 0xCC, 0, 0, 0xFFFFFF, 0xFFFFFF);
+    touch(*d);
+  }
+  region uncovered = region_combine(region_combine(region_of(s), area, HOST_RGN_AND), moved_to,
+                                    HOST_RGN_DIFF);
+  if (region* u = region_lookup(update)) *u = uncovered;
+  if (update_box) *update_box = region_bounds(uncovered);
+  return 1;
+}
+
+int host_polyline(host_device h, const host_point* points, int count) {
+  device* d = dev(h);
+  if (!d || !points || count < 0) return 0;
+  picture* p = target(*d);
+  if (!p || count < 2) return 1;
+  host_colour c = resolve(*d, pen_colour(*d));
+  const std::vector<host_rect> clips = clip_rects(*d);
+  for (int i = 0; i + 1 < count; i++)
+    for (const host_rect& r : clips) segment(*p, r, points[i], points[i + 1], c, d->mix);
+  touch(*d);
+  return 1;
+}

@@ -1,0 +1,204 @@
+// JPEG files into the reader's rows with libjpeg (API 62): errors, messages
+// and progress come back through the reader's hooks; libjpeg's own memory
+// comes from the toolkit allocator.
+//
+// libjpeg leaves an error by longjmp back to image_read_jpeg, so nothing
+// between the jump target and libjpeg holds an object with a destructor, and
+// the state that outlives a jump sits in a heap record whose pointer never
+// changes after setjmp.
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+extern "C" {
+#include <jpeglib.h>
+}
+
+#include "image_read.h"
+#include "image_read_private.h"
+#include "mem.h"
+
+namespace {
+
+// Requests beyond this fail inside libjpeg (its out-of-memory error) instead
+// of ending the program.
+constexpr size_t JPEG_MAX_BLOCK = size_t(1) << 30;
+// Whole-image buffers (progressive and multi-scan files) are limited to this;
+// a larger need is libjpeg's "backing store" error.
+constexpr long JPEG_MAX_MEMORY = 1L << 30;
+// A file with more scans than this is refused: each scan costs a pass over
+// the coefficients, and a tiny hostile file can hold thousands.
+constexpr int JPEG_MAX_SCANS = 1000;
+
+struct JpegRead {
+  jpeg_decompress_struct cinfo;  // first: libjpeg's pointer is the record's
+  jpeg_error_mgr err;
+  jpeg_progress_mgr progress;
+  jmp_buf jump;
+  ImageReader *reader;
+};
+
+JpegRead *of(j_common_ptr cinfo) { return reinterpret_cast<JpegRead *>(cinfo); }
+
+extern "C" void jpeg_reader_output_message(j_common_ptr cinfo) {
+  char text[JMSG_LENGTH_MAX];
+  cinfo->err->format_message(cinfo, text);
+  ImageReader *reader = of(cinfo)->reader;
+  if (reader->on_message) reader->on_message(reader, text);
+}
+
+extern "C" void jpeg_reader_error_exit(j_common_ptr cinfo) {
+  cinfo->err->output_message(cinfo);
+  longjmp(of(cinfo)->jump, 1);
+}
+
+extern "C" void jpeg_reader_progress(j_common_ptr cinfo) {
+  JpegRead *j = of(cinfo);
+  ImageReader *reader = j->reader;
+  reader->pass = cinfo->progress->completed_passes + 1;
+  reader->passes = cinfo->progress->total_passes;
+  if (j->cinfo.input_scan_number > JPEG_MAX_SCANS) longjmp(j->jump, 1);
+  if (!reader_check(reader, reader->on_progress)) longjmp(j->jump, 1);
+}
+
+// A colour map of the palette's first 256 entries in libjpeg's image pool.
+void jpeg_colormap_from_palette(JpegRead *j, const Palette *palette) {
+  int n = palette->count > 256 ? 256 : palette->count;
+  JSAMPARRAY map = j->cinfo.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&j->cinfo), JPOOL_IMAGE, JDIMENSION(n), 3);
+  for (int i = 0; i < n; i++) {
+    map[0][i] = JSAMPLE(colour_r(palette->colours[i]));
+    map[1][i] = JSAMPLE(colour_g(palette->colours[i]));
+    map[2][i] = JSAMPLE(colour_b(palette->colours[i]));
+  }
+  j->cinfo.colormap = map;
+  j->cinfo.quantize_colors = TRUE;
+  j->cinfo.desired_number_of_colors = n;
+  j->cinfo.actual_number_of_colors = n;
+}
+
+// Adobe CMYK files are stored inverted: 255 is no ink.
+Colour cmyk_colour(int c, int m, int y, int k) { return colour_rgb(c * k / 255, m * k / 255, y * k / 255); }
+
+// The quantizer's colours, then white and black.
+Palette *jpeg_palette_from_colormap(const jpeg_decompress_struct *cinfo) {
+  int n = cinfo->colormap ? cinfo->actual_number_of_colors : 0;
+  Palette *palette = palette_create(n + 2, nullptr);
+  JSAMPARRAY map = cinfo->colormap;
+  for (int i = 0; i < n; i++) {
+    if (cinfo->out_color_components >= 4)
+      palette->colours[i] = cmyk_colour(map[0][i], map[1][i], map[2][i], map[3][i]);
+    else if (cinfo->out_color_components == 3)
+      palette->colours[i] = colour_rgb(map[0][i], map[1][i], map[2][i]);
+    else
+      palette->colours[i] = colour_rgb(map[0][i], map[0][i], map[0][i]);
+  }
+  palette->colours[n] = colour_rgb(255, 255, 255);
+  palette->colours[n + 1] = colour_rgb(0, 0, 0);
+  return palette;
+}
+
+void convert_row(const jpeg_decompress_struct *cinfo, const JSAMPLE *in, Colour *out) {
+  int w = int(cinfo->output_width);
+  switch (cinfo->output_components) {
+    case 1:
+      for (int x = 0; x < w; x++) out[x] = colour_rgb(in[x], in[x], in[x]);
+      break;
+    case 3:
+      for (int x = 0; x < w; x++, in += 3) out[x] = colour_rgb(in[0], in[1], in[2]);
+      break;
+    case 4:
+      for (int x = 0; x < w; x++, in += 4) out[x] = cmyk_colour(in[0], in[1], in[2], in[3]);
+      break;
+    default:
+      for (int x = 0; x < w; x++, in += cinfo->output_components) out[x] = colour_rgb(in[0], in[0], in[0]);
+      break;
+  }
+}
+
+// Destroys the decompressor and frees the record; -1.
+int finish(JpegRead *j, int failed) {
+  ImageReader *reader = j->reader;
+  jpeg_destroy_decompress(&j->cinfo);
+  mem_free(j);
+  if (failed && reader->on_failure) reader->on_failure(reader);
+  return -1;
+}
+
+}  // namespace
+
+// libjpeg's object allocation, replaced so that its memory is the toolkit's.
+extern "C" void *jpeg_get_small(j_common_ptr, size_t size) {
+  return size > JPEG_MAX_BLOCK ? nullptr : mem_alloc(long(size));
+}
+extern "C" void jpeg_free_small(j_common_ptr, void *object, size_t) { mem_free(object); }
+extern "C" void *jpeg_get_large(j_common_ptr, size_t size) {
+  return size > JPEG_MAX_BLOCK ? nullptr : mem_alloc(long(size));
+}
+extern "C" void jpeg_free_large(j_common_ptr, void *object, size_t) { mem_free(object); }
+
+int image_read_jpeg(ImageReader *reader) {
+  reader->status = 1;
+  if (!reader->stream) return -1;
+  JpegRead *const j = static_cast<JpegRead *>(mem_alloc_zero(sizeof(JpegRead)));
+  j->reader = reader;
+  j->cinfo.err = jpeg_std_error(&j->err);
+  j->err.error_exit = jpeg_reader_error_exit;
+  j->err.output_message = jpeg_reader_output_message;
+  if (setjmp(j->jump)) return finish(j, 1);
+
+  jpeg_create_decompress(&j->cinfo);
+  j->cinfo.mem->max_memory_to_use = JPEG_MAX_MEMORY;
+  if (j->err.trace_level == 0) {
+    j->progress.progress_monitor = jpeg_reader_progress;
+    j->cinfo.progress = &j->progress;
+  }
+  jpeg_stdio_src(&j->cinfo, reader->stream);
+  jpeg_read_header(&j->cinfo, TRUE);
+  j->cinfo.scale_num = 1;
+  j->cinfo.scale_denom = 1;
+  reader->width = int32_t(j->cinfo.image_width);
+  reader->height = int32_t(j->cinfo.image_height);
+  reader->passes = 1;
+  reader->row = 0;
+  reader->rows_done = 0;
+  reader->row_span = 1;
+  if (!reader_size_ok(reader->width, reader->height)) {
+    reader->width = reader->height = 0;
+    return finish(j, 1);
+  }
+  if (reader->depth == 8 && reader->target_palette && reader->target_palette->count > 0) {
+    jpeg_colormap_from_palette(j, reader->target_palette);
+  } else if (reader->depth == 8) {
+    j->cinfo.quantize_colors = TRUE;
+    j->cinfo.desired_number_of_colors = reader->wanted_colours > 0 ? reader->wanted_colours : 256;
+  }
+  if (!reader_check(reader, reader->on_start)) return finish(j, 0);
+  reader->status = 2;
+  jpeg_start_decompress(&j->cinfo);
+  if (j->cinfo.output_width != JDIMENSION(reader->width) || j->cinfo.output_height != JDIMENSION(reader->height))
+    return finish(j, 1);
+  if (reader->depth == 8) reader->palette = jpeg_palette_from_colormap(&j->cinfo);
+  if (!reader_check(reader, reader->on_colours)) return finish(j, 0);
+
+  long line_bytes = long(j->cinfo.output_width) * long(j->cinfo.output_components);
+  JSAMPARRAY line =
+      j->cinfo.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&j->cinfo), JPOOL_IMAGE, JDIMENSION(line_bytes), 1);
+  reader_alloc_rows(reader, line_bytes);
+  reader->status = 3;
+  while (j->cinfo.output_scanline < j->cinfo.output_height) {
+    int32_t row = int32_t(j->cinfo.output_scanline);
+    reader->row = row;
+    JSAMPROW target = reader->depth == 8 ? reader->rows8[row] : line[0];
+    // A stdio source never suspends; no line would mean no progress.
+    if (jpeg_read_scanlines(&j->cinfo, &target, 1) != 1) return finish(j, 1);
+    if (reader->depth == 32) convert_row(&j->cinfo, line[0], reader->rows32[row]);
+    reader->rows_done++;
+    if (!reader_row_done(reader)) return finish(j, 0);
+  }
+  jpeg_finish_decompress(&j->cinfo);
+  jpeg_destroy_decompress(&j->cinfo);
+  mem_free(j);
+  if (!reader_check(reader, reader->on_finish)) return -1;
+  reader->status = 0;
+  return 0;
+}

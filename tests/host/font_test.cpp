@@ -1,0 +1,118 @@
+// Fonts: cell height, metrics, extent, and text drawn on colour and one-bit pictures.
+#include <string>
+
+#include "host_fixture.h"
+
+TEST(Fonts, TheCellHeightIsTheHeightAskedFor) {
+  struct ask {
+    const char* face;
+    int weight;
+    int italic;
+  };
+  const ask asks[] = {{"ARIAL", HOST_WEIGHT_BOLD, 0}, {"SERIF", HOST_WEIGHT_BOLD, 0},
+                      {"SERIF", HOST_WEIGHT_NORMAL, 1}, {"unifont", HOST_WEIGHT_NORMAL, 0},
+                      {"helvetica", HOST_WEIGHT_BOLD, 0}};
+  for (const ask& a : asks) {
+    for (int h : {8, 11, 16, 24, 37, 72}) {
+      host_font f = host_font_create(a.face, h, a.weight, a.italic);
+      ASSERT_NE(f, host_font{}) << a.face << " " << h;
+      host_font_metrics m{};
+      ASSERT_EQ(host_font_get_metrics(f, &m), 1);
+      EXPECT_EQ(m.height, h) << a.face;
+      EXPECT_EQ(m.ascent + m.descent, h) << a.face;
+      EXPECT_GT(m.ascent, m.descent) << a.face << " " << h;
+      EXPECT_GT(m.max_char_width, 0);
+      EXPECT_GE(m.max_char_width, m.ave_char_width);
+      int w = 0, th = 0;
+      host_text_extent(f, "Mg", 2, &w, &th);
+      EXPECT_EQ(th, h);
+      host_font_delete(f);
+    }
+  }
+}
+
+TEST(Fonts, TextExtentGrowsWithTheText) {
+  host_font f = host_font_create("ARIAL", 20, HOST_WEIGHT_BOLD, 0);
+  ASSERT_NE(f, host_font{});
+  int prev = 0;
+  std::string s;
+  for (char c : std::string("Place 5 shots")) {
+    s += c;
+    int w = 0;
+    ASSERT_EQ(host_text_extent(f, s.c_str(), -1, &w, nullptr), 1);
+    if (c == ' ')
+      EXPECT_GE(w, prev) << s;
+    else
+      EXPECT_GT(w, prev) << s;
+    prev = w;
+  }
+  int a = 0, b = 0;
+  host_text_extent(f, "WWWW", 4, &a, nullptr);
+  host_text_extent(f, "iiii", 4, &b, nullptr);
+  EXPECT_GT(a, b);  // proportional faces
+  int bold = 0, plain = 0;
+  host_font p = host_font_create("ARIAL", 20, HOST_WEIGHT_NORMAL, 0);
+  host_text_extent(f, "Humania", -1, &bold, nullptr);
+  host_text_extent(p, "Humania", -1, &plain, nullptr);
+  EXPECT_GT(bold, plain);
+  host_font_delete(p);
+  host_font_delete(f);
+}
+
+TEST(Fonts, BadRequestsAreRefused) {
+  EXPECT_EQ(host_font_create(nullptr, 12, 400, 0), host_font{});
+  EXPECT_EQ(host_font_create("ARIAL", 0, 400, 0), host_font{});
+  EXPECT_EQ(host_font_create("ARIAL", 100000, 400, 0), host_font{});
+  EXPECT_EQ(host_text_extent(host_font{}, "x", 1, nullptr, nullptr), 0);
+  host_font_metrics m{};
+  EXPECT_EQ(host_font_get_metrics(host_font{77}, &m), 0);
+  EXPECT_EQ(host_font_delete(host_stock_default_font()), 1);  // stock stays
+  EXPECT_NE(host_stock_default_font(), host_font{});
+  EXPECT_EQ(host_font_get_metrics(host_stock_default_font(), &m), 1);
+}
+
+TEST(Fonts, TextIsInkOnATransparentBackgroundInsideItsCell) {
+  canvas c(120, 40);
+  c.fill(0x0000FF);
+  host_font f = host_font_create("ARIAL", 24, HOST_WEIGHT_BOLD, 0);
+  host_select_font(c.dev, f);
+  host_set_text_colour(c.dev, 0xFFFF00);
+  int w = 0;
+  host_text_extent(f, "HIT", 3, &w, nullptr);
+  ASSERT_EQ(host_text_out(c.dev, 10, 8, "HIT", 3), 1);
+  int ink = 0, blended = 0;
+  for (int y = 0; y < 40; y++)
+    for (int x = 0; x < 120; x++) {
+      host_colour v = c.at(x, y);
+      if (v == 0x0000FF) continue;
+      EXPECT_TRUE(x >= 10 && x < 10 + w + 2 && y >= 8 && y < 8 + 24) << x << "," << y;
+      if (v == 0xFFFF00)
+        ink++;
+      else
+        blended++;
+    }
+  EXPECT_GT(ink, 50);      // solid strokes
+  EXPECT_GT(blended, 0);   // antialiased edges on colour pictures
+  // The H's left stem is solid near the left of the cell, mid-height.
+  EXPECT_EQ(c.at(13, 8 + 12), 0xFFFF00u);
+  host_select_font(c.dev, host_stock_default_font());
+  host_font_delete(f);
+}
+
+TEST(Fonts, OneBitPicturesGetThresholdedInk) {
+  canvas m(60, 30, 1);
+  m.fill(0xFFFFFF);
+  host_font f = host_font_create("SERIF", 20, HOST_WEIGHT_BOLD, 0);
+  host_select_font(m.dev, f);
+  host_text_out(m.dev, 2, 2, "Kettle", -1);
+  int black = 0;
+  for (int y = 0; y < 30; y++)
+    for (int x = 0; x < 60; x++) {
+      host_colour v = m.at(x, y);
+      ASSERT_TRUE(v == 0 || v == 0xFFFFFF);
+      black += v == 0;
+    }
+  EXPECT_GT(black, 40);
+  host_select_font(m.dev, host_stock_default_font());
+  host_font_delete(f);
+}

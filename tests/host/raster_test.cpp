@@ -1,0 +1,389 @@
+// Raster codes, transfers, one-bit conversion, row transfers, lines and clipping
+// on memory pictures.
+#include <cstring>
+#include <functional>
+#include <random>
+
+#include "host_fixture.h"
+
+namespace {
+
+constexpr host_colour M = 0xFFFFFF;
+
+// The result of a code computed bit by bit from its definition: bit i of the
+// code is the result for P, S, D bits forming i = P * 4 + S * 2 + D.
+host_colour reference(uint32_t rop, host_colour p, host_colour s, host_colour d) {
+  uint8_t code = uint8_t(rop >> 16);
+  host_colour r = 0;
+  for (int bit = 0; bit < 24; bit++) {
+    int i = int(((p >> bit) & 1) * 4 + ((s >> bit) & 1) * 2 + ((d >> bit) & 1));
+    r |= host_colour((code >> i) & 1) << bit;
+  }
+  return r;
+}
+
+struct named_code {
+  const char* name;
+  uint32_t rop;
+  std::function<host_colour(host_colour p, host_colour s, host_colour d)> expect;
+};
+
+// The codes the drawing layer uses, each with its stated effect.
+const std::vector<named_code>& table_codes() {
+  static const std::vector<named_code> t = {
+      {"PATCOPY", HOST_ROP_PATCOPY, [](host_colour p, host_colour, host_colour) { return p; }},
+      {"PATINVERT", HOST_ROP_PATINVERT, [](host_colour p, host_colour, host_colour d) { return d ^ p; }},
+      {"SRCCOPY", HOST_ROP_SRCCOPY, [](host_colour, host_colour s, host_colour) { return s; }},
+      {"SRCAND", HOST_ROP_SRCAND, [](host_colour, host_colour s, host_colour d) { return d & s; }},
+      {"SRCPAINT", HOST_ROP_SRCPAINT, [](host_colour, host_colour s, host_colour d) { return d | s; }},
+      {"BLACKNESS", HOST_ROP_BLACKNESS, [](host_colour, host_colour, host_colour) { return 0u; }},
+      {"WHITENESS", HOST_ROP_WHITENESS, [](host_colour, host_colour, host_colour) { return M; }},
+      {"DSPxx", 0x960169, [](host_colour p, host_colour s, host_colour d) { return d ^ s ^ p; }},
+      {"DSna", 0x220326, [](host_colour, host_colour s, host_colour d) { return d & ~s & M; }},
+      {"ink", 0xB8074A, [](host_colour p, host_colour s, host_colour d) { return (s & d) | (~s & p & M); }},
+      {"ink xor", 0x9A0709,
+       [](host_colour p, host_colour s, host_colour d) { return (s & d) | (~s & (d ^ p) & M); }},
+  };
+  return t;
+}
+
+const host_colour kSamples[] = {0x000000, 0xFFFFFF, 0x12A5F0, 0xC3003C, 0x808080, 0x0F0F0F};
+
+}  // namespace
+
+TEST(RasterCodes, EachTableCodeGivesItsResultWithColourSources) {
+  canvas dst(6, 6), src(6, 6);
+  for (int y = 0; y < 6; y++)
+    for (int x = 0; x < 6; x++) src.set(x, y, kSamples[(x + 2 * y) % 6]);
+  for (const named_code& c : table_codes()) {
+    for (host_colour p : {host_colour(0x00FF00), host_colour(0x5A3C99), host_colour(0xFFFFFF)}) {
+      for (int y = 0; y < 6; y++)
+        for (int x = 0; x < 6; x++) dst.set(x, y, kSamples[(x + y) % 6]);
+      with_brush b(dst.dev, p);
+      ASSERT_EQ(host_bit_blt(dst.dev, 0, 0, 6, 6, src.dev, 0, 0, c.rop), 1);
+      for (int y = 0; y < 6; y++)
+        for (int x = 0; x < 6; x++) {
+          host_colour want = c.expect(p, kSamples[(x + 2 * y) % 6], kSamples[(x + y) % 6]);
+          ASSERT_EQ(dst.at(x, y), want) << c.name << " at " << x << "," << y << " brush " << std::hex << p;
+        }
+    }
+  }
+}
+
+TEST(RasterCodes, EachTableCodeGivesItsResultWithOneBitSources) {
+  // A one-bit source reads as black for 0 and white for 1 with the default
+  // text and background colours of the destination.
+  canvas dst(8, 2), mask(8, 2, 1);
+  for (int x = 0; x < 8; x++) mask.set(x, 0, (x & 1) ? M : 0);
+  for (int x = 0; x < 8; x++) mask.set(x, 1, (x & 2) ? M : 0);
+  for (const named_code& c : table_codes()) {
+    for (int y = 0; y < 2; y++)
+      for (int x = 0; x < 8; x++) dst.set(x, y, kSamples[(x + y) % 6]);
+    with_brush b(dst.dev, 0x3366CC);
+    ASSERT_EQ(host_bit_blt(dst.dev, 0, 0, 8, 2, mask.dev, 0, 0, c.rop), 1);
+    for (int y = 0; y < 2; y++)
+      for (int x = 0; x < 8; x++) {
+        host_colour s = mask.at(x, y);
+        ASSERT_EQ(dst.at(x, y), c.expect(0x3366CC, s, kSamples[(x + y) % 6])) << c.name << " at " << x << "," << y;
+      }
+  }
+}
+
+TEST(RasterCodes, EveryCodeMatchesItsDefinitionOnColourAndOneBitPictures) {
+  std::mt19937 rng(7);
+  canvas dst(16, 1), src(16, 1);
+  canvas dst1(8, 1, 1), src1(8, 1, 1);
+  for (uint32_t code = 0; code < 256; code++) {
+    uint32_t rop = code << 16;
+    host_colour p = rng() & M;
+    host_colour s[16], d[16];
+    for (int x = 0; x < 16; x++) {
+      s[x] = rng() & M;
+      d[x] = rng() & M;
+      src.set(x, 0, s[x]);
+      dst.set(x, 0, d[x]);
+    }
+    {
+      with_brush b(dst.dev, p);
+      ASSERT_EQ(host_bit_blt(dst.dev, 0, 0, 16, 1, src.dev, 0, 0, rop), 1);
+    }
+    for (int x = 0; x < 16; x++) ASSERT_EQ(dst.at(x, 0), reference(rop, p, s[x], d[x])) << "code " << code;
+    // One-bit: the eight combinations of P, S, D, with P black or white.
+    for (int pb = 0; pb < 2; pb++) {
+      for (int i = 0; i < 8; i++) {
+        src1.set(i, 0, (i & 2) ? M : 0);
+        dst1.set(i, 0, (i & 1) ? M : 0);
+      }
+      with_brush b(dst1.dev, pb ? M : 0);
+      ASSERT_EQ(host_bit_blt(dst1.dev, 0, 0, 8, 1, src1.dev, 0, 0, rop), 1);
+      for (int i = 0; i < 8; i++) {
+        int want = (code >> (pb * 4 + (i & 2) + (i & 1))) & 1;
+        ASSERT_EQ(dst1.at(i, 0), want ? M : 0) << "code " << code << " p " << pb << " case " << i;
+      }
+    }
+  }
+}
+
+TEST(RasterCodes, SpriteStampKeepsTheBackgroundUnderTransparentPixels) {
+  // Colour picture black under transparent pixels; mask 1 = transparent.
+  canvas window(4, 1), sprite(4, 1), mask(4, 1, 1);
+  const host_colour back[4] = {0x102030, 0x405060, 0x708090, 0xA0B0C0};
+  for (int x = 0; x < 4; x++) window.set(x, 0, back[x]);
+  sprite.set(0, 0, 0xFF0000);
+  sprite.set(1, 0, 0x000000);
+  sprite.set(2, 0, 0x00FF00);
+  sprite.set(3, 0, 0x000000);
+  mask.set(0, 0, 0);
+  mask.set(1, 0, M);
+  mask.set(2, 0, 0);
+  mask.set(3, 0, M);
+  host_bit_blt(window.dev, 0, 0, 4, 1, mask.dev, 0, 0, HOST_ROP_SRCAND);
+  host_bit_blt(window.dev, 0, 0, 4, 1, sprite.dev, 0, 0, HOST_ROP_SRCPAINT);
+  EXPECT_EQ(window.at(0, 0), 0xFF0000u);
+  EXPECT_EQ(window.at(1, 0), back[1]);
+  EXPECT_EQ(window.at(2, 0), 0x00FF00u);
+  EXPECT_EQ(window.at(3, 0), back[3]);
+}
+
+TEST(RasterCodes, GlyphInkThroughAOneBitMask) {
+  // Mask: 0 where the glyph has ink, 1 where it is background.
+  const uint8_t rows[2 * 2] = {0b10011111, 0xFF, 0b11110000, 0xFF};
+  host_picture m = host_picture_create_1bit(8, 2, rows, sizeof rows);
+  ASSERT_NE(m, host_picture{});
+  host_device md = host_memory_device(host_device{});
+  host_select_picture(md, m);
+  canvas dst(8, 2);
+  dst.fill(0x204060);
+  {
+    with_brush b(dst.dev, 0xFF8000);
+    host_bit_blt(dst.dev, 0, 0, 8, 2, md, 0, 0, HOST_ROP_INK);
+  }
+  for (int y = 0; y < 2; y++)
+    for (int x = 0; x < 8; x++) {
+      bool ink = !((rows[y * 2] >> (7 - x)) & 1);
+      EXPECT_EQ(dst.at(x, y), ink ? 0xFF8000u : 0x204060u) << x << "," << y;
+    }
+  // The exclusive-or ink drawn twice leaves the picture as it was.
+  {
+    with_brush b(dst.dev, 0x00FFFF);
+    host_bit_blt(dst.dev, 0, 0, 8, 2, md, 0, 0, HOST_ROP_INK_XOR);
+    EXPECT_EQ(dst.at(1, 0), 0xFF8000u ^ 0x00FFFFu);
+    EXPECT_EQ(dst.at(0, 0), 0x204060u);
+    host_bit_blt(dst.dev, 0, 0, 8, 2, md, 0, 0, HOST_ROP_INK_XOR);
+  }
+  EXPECT_EQ(dst.at(1, 0), 0xFF8000u);
+  host_delete_device(md);
+  host_picture_delete(m);
+}
+
+TEST(Transfers, ColourToOneBitUsesTheSourceBackground) {
+  canvas colour(4, 1), mono(4, 1, 1);
+  colour.set(0, 0, 0xFF00FF);
+  colour.set(1, 0, 0x123456);
+  colour.set(2, 0, 0xFF00FF);
+  colour.set(3, 0, 0xFFFFFF);
+  host_set_background_colour(colour.dev, 0xFF00FF);
+  host_bit_blt(mono.dev, 0, 0, 4, 1, colour.dev, 0, 0, HOST_ROP_SRCCOPY);
+  EXPECT_EQ(mono.at(0, 0), M);
+  EXPECT_EQ(mono.at(1, 0), 0u);
+  EXPECT_EQ(mono.at(2, 0), M);
+  EXPECT_EQ(mono.at(3, 0), 0u);
+  // One-bit to colour takes the destination's text (0) and background (1) colours.
+  canvas out(4, 1);
+  host_set_text_colour(out.dev, 0x00AA00);
+  host_set_background_colour(out.dev, 0x0000BB);
+  host_bit_blt(out.dev, 0, 0, 4, 1, mono.dev, 0, 0, HOST_ROP_SRCCOPY);
+  EXPECT_EQ(out.at(0, 0), 0x0000BBu);
+  EXPECT_EQ(out.at(1, 0), 0x00AA00u);
+}
+
+TEST(Transfers, OverlappingCopyWithinOnePictureIsCorrect) {
+  canvas c(10, 10);
+  for (int y = 0; y < 10; y++)
+    for (int x = 0; x < 10; x++) c.set(x, y, host_colour(y * 16 + x));
+  host_bit_blt(c.dev, 2, 3, 6, 6, c.dev, 1, 1, HOST_ROP_SRCCOPY);
+  for (int y = 0; y < 6; y++)
+    for (int x = 0; x < 6; x++) ASSERT_EQ(c.at(2 + x, 3 + y), host_colour((1 + y) * 16 + 1 + x));
+  // And towards the top-left corner.
+  for (int y = 0; y < 10; y++)
+    for (int x = 0; x < 10; x++) c.set(x, y, host_colour(y * 16 + x));
+  host_bit_blt(c.dev, 0, 0, 6, 6, c.dev, 3, 2, HOST_ROP_SRCCOPY);
+  for (int y = 0; y < 6; y++)
+    for (int x = 0; x < 6; x++) ASSERT_EQ(c.at(x, y), host_colour((2 + y) * 16 + 3 + x));
+}
+
+TEST(Transfers, SourceOutsideItsPictureIsCutAndTheDestinationMovesAlong) {
+  canvas dst(20, 20), src(10, 10);
+  dst.fill(0x111111);
+  src.fill(0xABCDEF);
+  host_bit_blt(dst.dev, 5, 5, 10, 10, src.dev, -3, -2, HOST_ROP_SRCCOPY);
+  EXPECT_EQ(dst.at(7, 6), 0x111111u);   // source column -1
+  EXPECT_EQ(dst.at(8, 7), 0xABCDEFu);   // source (0, 0)
+  EXPECT_EQ(dst.at(14, 14), 0xABCDEFu);  // source (6, 7)
+  EXPECT_EQ(dst.at(15, 15), 0x111111u);  // outside the transfer
+}
+
+TEST(Transfers, BadSizesAndHandlesAreRefusedNotFatal) {
+  EXPECT_EQ(host_picture_create(0, 5, 32), host_picture{});
+  EXPECT_EQ(host_picture_create(5, -1, 32), host_picture{});
+  EXPECT_EQ(host_picture_create(40000, 5, 32), host_picture{});
+  EXPECT_EQ(host_picture_create(20000, 20000, 32), host_picture{});
+  EXPECT_EQ(host_picture_create(4, 4, 8), host_picture{});
+  const uint8_t few[3] = {};
+  EXPECT_EQ(host_picture_create_1bit(17, 2, few, sizeof few), host_picture{});
+  canvas c(4, 4);
+  c.fill(0x123456);
+  EXPECT_EQ(host_bit_blt(host_device{}, 0, 0, 4, 4, c.dev, 0, 0, HOST_ROP_SRCCOPY), 0);
+  EXPECT_EQ(host_bit_blt(c.dev, 0, 0, 4, 4, host_device{12345}, 0, 0, HOST_ROP_SRCCOPY), 0);
+  EXPECT_EQ(host_bit_blt(c.dev, 0, 0, -4, 4, c.dev, 0, 0, HOST_ROP_BLACKNESS), 1);
+  EXPECT_EQ(host_bit_blt(c.dev, INT32_MAX - 2, INT32_MIN + 1, 100, 100, c.dev, INT32_MIN, 0, HOST_ROP_SRCCOPY), 1);
+  EXPECT_EQ(host_pat_blt(c.dev, -1000000000, -5, 2000000000, 2000000000, HOST_ROP_BLACKNESS), 1);
+  EXPECT_EQ(c.at(3, 3), 0u);
+  EXPECT_EQ(host_pat_blt(c.dev, 0, 0, 4, 4, HOST_ROP_SRCCOPY), 0);  // needs a source
+  EXPECT_EQ(host_get_pixel(c.dev, 4, 0), HOST_COLOUR_INVALID);
+  // A stale handle stays stale after its slot is reused.
+  host_picture old = host_picture_create(2, 2, 32);
+  host_picture_delete(old);
+  host_picture fresh = host_picture_create(2, 2, 32);
+  EXPECT_EQ(host_picture_info(old, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(host_picture_info(fresh, nullptr, nullptr, nullptr), 1);
+  host_picture_delete(fresh);
+  // A selected picture cannot be deleted; a deleted selected brush falls back.
+  EXPECT_EQ(host_picture_delete(c.pic), 0);
+  host_brush b = host_brush_create(0xFF0000);
+  host_select_brush(c.dev, b);
+  host_brush_delete(b);
+  EXPECT_EQ(host_pat_blt(c.dev, 0, 0, 1, 1, HOST_ROP_PATCOPY), 1);
+  EXPECT_EQ(c.at(0, 0), 0xFFFFFFu);
+}
+
+TEST(Transfers, TwentyFourBitRowsGoBottomUp) {
+  // 3 x 2 picture, rows padded to 12 bytes; the first row in memory is the bottom one.
+  uint8_t rows[24] = {};
+  auto put = [&](int row, int x, uint8_t r, uint8_t g, uint8_t b) {
+    rows[row * 12 + x * 3] = b;
+    rows[row * 12 + x * 3 + 1] = g;
+    rows[row * 12 + x * 3 + 2] = r;
+  };
+  put(0, 0, 0xFF, 0, 0);
+  put(0, 2, 0, 0, 0xFF);
+  put(1, 1, 0, 0xFF, 0);
+  canvas c(5, 5);
+  host_dib info{3, 2, 24};
+  ASSERT_EQ(host_set_dib(c.dev, 1, 1, &info, rows, sizeof rows), 1);
+  EXPECT_EQ(c.at(1, 2), 0xFF0000u);  // bottom row
+  EXPECT_EQ(c.at(3, 2), 0x0000FFu);
+  EXPECT_EQ(c.at(2, 1), 0x00FF00u);  // top row
+  EXPECT_EQ(c.at(1, 1), 0x000000u);
+  EXPECT_EQ(host_set_dib(c.dev, 0, 0, &info, rows, sizeof rows - 1), 0);  // rows too short
+  host_dib bad{3, 2, 16};
+  EXPECT_EQ(host_set_dib(c.dev, 0, 0, &bad, rows, sizeof rows), 0);
+}
+
+TEST(Lines, PixelsFollowTheRoundingRuleAndLeaveOutTheLastPoint) {
+  canvas c(12, 6);
+  c.fill(M);
+  host_point pts[2] = {{0, 0}, {9, 3}};
+  host_polyline(c.dev, pts, 2);
+  // minor offset at t = floor((2 t m + M) / (2 M)) with M = 9, m = 3
+  for (int t = 0; t < 9; t++) {
+    int y = (2 * t * 3 + 9) / 18;
+    EXPECT_EQ(c.at(t, y), 0u) << t;
+  }
+  EXPECT_EQ(c.at(9, 3), M);  // the end point is left out
+  // The one-pixel tail segment draws the end point.
+  host_point tail[2] = {{9, 3}, {10, 3}};
+  host_polyline(c.dev, tail, 2);
+  EXPECT_EQ(c.at(9, 3), 0u);
+  // Drawn the other way round it covers the same pixels (without the other end).
+  canvas d(12, 6);
+  d.fill(M);
+  host_point back[2] = {{9, 3}, {0, 0}};
+  host_polyline(d.dev, back, 2);
+  for (int t = 1; t <= 9; t++) EXPECT_EQ(d.at(t, (2 * t * 3 + 9) / 18), 0u) << t;
+  EXPECT_EQ(d.at(0, 0), M);
+}
+
+TEST(Lines, ExclusiveOrMixDrawnTwiceRestores) {
+  canvas c(10, 10);
+  c.fill(0x336699);
+  host_pen pen = host_pen_create(0xFFFFFF);
+  host_select_pen(c.dev, pen);
+  EXPECT_EQ(host_set_mix(c.dev, HOST_MIX_XOR), HOST_MIX_COPY);
+  host_point pts[3] = {{1, 1}, {8, 5}, {2, 9}};
+  host_polyline(c.dev, pts, 3);
+  EXPECT_EQ(c.at(1, 1), 0x336699u ^ 0xFFFFFFu);
+  host_polyline(c.dev, pts, 3);
+  for (int y = 0; y < 10; y++)
+    for (int x = 0; x < 10; x++) ASSERT_EQ(c.at(x, y), 0x336699u);
+  host_select_pen(c.dev, host_stock_black_pen());
+  host_pen_delete(pen);
+}
+
+TEST(Clipping, ARegionLimitsFillsTransfersLinesAndText) {
+  host_rect a{2, 2, 4, 4}, b{10, 0, 3, 20};
+  host_region clip = host_region_create(&a);
+  host_region rb = host_region_create(&b);
+  host_region_combine(clip, clip, rb, HOST_RGN_OR);
+  auto inside = [&](int x, int y) { return host_region_contains(clip, x, y) != 0; };
+  auto check = [&](canvas& c, host_colour drawn, const char* what) {
+    bool any = false;
+    for (int y = 0; y < 20; y++)
+      for (int x = 0; x < 20; x++) {
+        host_colour v = c.at(x, y);
+        if (!inside(x, y)) {
+          ASSERT_EQ(v, 0xFFFFFFu) << what << " outside at " << x << "," << y;
+        }
+        if (v == drawn) any = true;
+      }
+    EXPECT_TRUE(any) << what << " drew nothing inside";
+  };
+  {
+    canvas c(20, 20);
+    c.fill(M);
+    host_select_clip(c.dev, clip);
+    with_brush br(c.dev, 0xFF0000);
+    host_pat_blt(c.dev, 0, 0, 20, 20, HOST_ROP_PATCOPY);
+    check(c, 0xFF0000, "fill");
+  }
+  {
+    canvas c(20, 20), src(20, 20);
+    c.fill(M);
+    src.fill(0x00FF00);
+    host_select_clip(c.dev, clip);
+    host_bit_blt(c.dev, 0, 0, 20, 20, src.dev, 0, 0, HOST_ROP_SRCCOPY);
+    check(c, 0x00FF00, "transfer");
+  }
+  {
+    canvas c(20, 20);
+    c.fill(M);
+    host_select_clip(c.dev, clip);
+    host_point pts[2] = {{0, 0}, {19, 19}};
+    host_polyline(c.dev, pts, 2);
+    host_point across[2] = {{0, 3}, {19, 3}};
+    host_polyline(c.dev, across, 2);
+    check(c, 0x000000, "line");
+  }
+  {
+    canvas c(20, 20);
+    c.fill(M);
+    host_select_clip(c.dev, clip);
+    host_font f = host_font_create("Liberation Sans", 18, HOST_WEIGHT_BOLD, 0);
+    ASSERT_NE(f, host_font{});
+    host_select_font(c.dev, f);
+    host_text_out(c.dev, 0, 0, "WWWWW", 5);
+    for (int y = 0; y < 20; y++)
+      for (int x = 0; x < 20; x++)
+        if (!inside(x, y)) {
+          ASSERT_EQ(c.at(x, y), 0xFFFFFFu) << "text outside at " << x << "," << y;
+        }
+    bool ink = false;
+    for (int y = 0; y < 20; y++)
+      for (int x = 10; x < 13; x++) ink = ink || c.at(x, y) != 0xFFFFFFu;
+    EXPECT_TRUE(ink) << "text drew nothing inside";
+    host_select_font(c.dev, host_stock_default_font());
+    host_font_delete(f);
+  }
+  host_region_delete(clip);
+  host_region_delete(rb);
+}

@@ -1,0 +1,85 @@
+// Regions: combinations, banding, bounds and bad handles.
+#include <vector>
+
+#include "host_fixture.h"
+
+namespace {
+
+std::vector<host_rect> rects_of(host_region r) {
+  std::vector<host_rect> out(size_t(host_region_rects(r, nullptr, 0)));
+  host_region_rects(r, out.data(), int(out.size()));
+  return out;
+}
+
+int area(host_region r) {
+  int a = 0;
+  for (const host_rect& q : rects_of(r)) a += q.w * q.h;
+  return a;
+}
+
+}  // namespace
+
+TEST(Regions, CombinationsCoverTheRightPixels) {
+  host_rect ra{0, 0, 10, 10}, rb{5, 5, 10, 10};
+  host_region a = host_region_create(&ra), b = host_region_create(&rb), d = host_region_create(nullptr);
+  struct c {
+    int op;
+    int kind;
+    int area;
+  };
+  const c cases[] = {{HOST_RGN_AND, HOST_REGION_SIMPLE, 25},
+                     {HOST_RGN_OR, HOST_REGION_COMPLEX, 175},
+                     {HOST_RGN_XOR, HOST_REGION_COMPLEX, 150},
+                     {HOST_RGN_DIFF, HOST_REGION_COMPLEX, 75},
+                     {HOST_RGN_COPY, HOST_REGION_SIMPLE, 100}};
+  for (const c& k : cases) {
+    EXPECT_EQ(host_region_combine(d, a, b, k.op), k.kind) << k.op;
+    EXPECT_EQ(area(d), k.area) << k.op;
+    for (int y = -1; y < 16; y++)
+      for (int x = -1; x < 16; x++) {
+        bool ia = x >= 0 && x < 10 && y >= 0 && y < 10, ib = x >= 5 && x < 15 && y >= 5 && y < 15;
+        bool want = k.op == HOST_RGN_AND ? ia && ib : k.op == HOST_RGN_OR ? ia || ib
+                  : k.op == HOST_RGN_XOR ? ia != ib : k.op == HOST_RGN_DIFF ? ia && !ib : ia;
+        ASSERT_EQ(host_region_contains(d, x, y) != 0, want) << k.op << " at " << x << "," << y;
+      }
+  }
+  // Rows top to bottom, each left to right, disjoint.
+  host_region_combine(d, a, b, HOST_RGN_OR);
+  std::vector<host_rect> rs = rects_of(d);
+  ASSERT_EQ(rs.size(), 3u);
+  EXPECT_EQ(rs[0].y, 0);
+  EXPECT_EQ(rs[0].h, 5);
+  EXPECT_EQ(rs[1].x, 0);
+  EXPECT_EQ(rs[1].y, 5);
+  EXPECT_EQ(rs[1].w, 15);
+  EXPECT_EQ(rs[2].x, 5);
+  EXPECT_EQ(rs[2].y, 10);
+  host_rect box{};
+  host_region_box(d, &box);
+  EXPECT_EQ(box.x, 0);
+  EXPECT_EQ(box.w, 15);
+  EXPECT_EQ(box.h, 15);
+  // Union of the pieces equals the whole: neighbouring equal rows merge.
+  host_rect top{0, 0, 10, 5}, bottom{0, 5, 10, 5};
+  host_region t = host_region_create(&top), u = host_region_create(&bottom);
+  host_region_combine(t, t, u, HOST_RGN_OR);
+  EXPECT_EQ(host_region_rects(t, nullptr, 0), 1);
+  EXPECT_EQ(host_region_equal(t, a), 1);
+  for (host_region r : {a, b, d, t, u}) host_region_delete(r);
+}
+
+TEST(Regions, EmptyHugeAndBadInputs) {
+  host_rect empty{3, 3, 0, 9}, negative{0, 0, -5, 5}, huge{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  host_region e = host_region_create(&empty), n = host_region_create(&negative), h = host_region_create(&huge);
+  EXPECT_EQ(host_region_box(e, nullptr), HOST_REGION_EMPTY);
+  EXPECT_EQ(host_region_box(n, nullptr), HOST_REGION_EMPTY);
+  EXPECT_EQ(host_region_box(h, nullptr), HOST_REGION_SIMPLE);
+  EXPECT_EQ(host_region_offset(h, INT32_MAX / 4, INT32_MAX / 4), HOST_REGION_SIMPLE);
+  EXPECT_EQ(host_region_combine(e, h, host_region{}, HOST_RGN_AND), HOST_REGION_ERROR);
+  EXPECT_EQ(host_region_combine(e, h, n, 99), HOST_REGION_ERROR);
+  EXPECT_EQ(host_region_rects(host_region{4}, nullptr, 0), 0);
+  host_region_delete(e);
+  EXPECT_EQ(host_region_delete(e), 0);
+  host_region_delete(n);
+  host_region_delete(h);
+}
