@@ -1,6 +1,7 @@
 // The software renderer: the four drawing slots on Images.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "font.h"
 #include "graphics.h"
@@ -55,17 +56,22 @@ static void fill_row_32(Colour *p, int32_t n, Colour c) {
   for (; i < n; i++) p[i] = c;
 }
 
-// n pixels with the colour laid over them at transparency t, byte by byte
-// and without branches, so that the compiler can work on many at once.
-static void blend_row_32(Colour *p, int32_t n, Colour c, uint32_t t) {
-  uint8_t *bytes = reinterpret_cast<uint8_t *>(p);
-  const int32_t cb[4] = {int32_t(c & 255), int32_t((c >> 8) & 255), int32_t((c >> 16) & 255), int32_t(c >> 24)};
+// The bytes of a colour laid at transparency t over every possible old
+// byte: one table of 256 for each of the four bytes of a pixel.
+struct BlendTable {
+  uint8_t byte[4][256];
+  BlendTable(Colour c, uint32_t t) {
+    for (int k = 0; k < 4; k++)
+      for (uint32_t v = 0; v < 256; v++) byte[k][v] = uint8_t(blend_byte(v, (c >> (8 * k)) & 255u, t));
+  }
+};
+
+// n pixels with the table's colour laid over them.
+static void blend_row_32(Colour *p, int32_t n, const BlendTable &table) {
   for (int32_t i = 0; i < n; i++) {
-    for (int k = 0; k < 4; k++) {
-      int32_t d = (int32_t(bytes[4 * i + k]) - cb[k]) * int32_t(t);
-      d += (d >> 31) & 255;
-      bytes[4 * i + k] = uint8_t(cb[k] + (d >> 8));
-    }
+    const Colour d = p[i];
+    p[i] = Colour(table.byte[0][d & 255]) | Colour(table.byte[1][(d >> 8) & 255]) << 8 |
+           Colour(table.byte[2][(d >> 16) & 255]) << 16 | Colour(table.byte[3][d >> 24]) << 24;
   }
 }
 
@@ -85,18 +91,26 @@ int render_fill_rect(Graphics *g, int32_t x, int32_t y, int32_t w, int32_t h) {
   y += g->origin_y;
   Image *img = g->image;
   const Rect target = rect_set(x, y, w, h);
+  // A blended fill of more than a few pixels looks each byte up.
+  const bool blended = img->depth == 32 && t != 0;
+  const bool small = int64_t(w) * int64_t(h) < 256;
+  std::optional<BlendTable> table;
+  if (blended && !small) table.emplace(g->colour, t);
   ClipRects cr = clip_rects(g);
   for (int32_t i = 0; i < cr.count; i++) {
     Rect p = rect_intersection(target, cr.rects[i]);
     p = rect_intersection(p, image_rect(img));
     if (!has_area(p)) continue;
     for (int32_t row = p.y; row < p.y + p.height; row++) {
-      if (img->depth == 8) {
+      if (table) {
+        blend_row_32(img->rows32[row] + p.x, p.width, *table);
+      } else if (img->depth == 8) {
         std::memset(img->rows8[row] + p.x, g->pixel & 255, size_t(p.width));
       } else if (t == 0) {
         fill_row_32(img->rows32[row] + p.x, p.width, g->colour);
       } else {
-        blend_row_32(img->rows32[row] + p.x, p.width, g->colour, t);
+        Colour *px = img->rows32[row] + p.x;
+        for (int32_t k = 0; k < p.width; k++) px[k] = blend(px[k], g->colour, t);
       }
     }
   }
