@@ -66,6 +66,7 @@ TEST_F(HeadlessApp, TimerFiresOnceAfterALongGapAndAgainOnTheNextPass) {
 
 TEST_F(HeadlessApp, TickThatWrapsCountsAsFiveMilliseconds) {
   fired = 0;
+  host_sleep(1u << 31);  // far from 0, so that going back below the last tick cannot wrap too
   Timer *t = app_new_timer(app, count_fire, 100000);
   app_run_timers(app);
   const int left = t->left;
