@@ -1,0 +1,298 @@
+// The software renderer: fills, copies and lines on Images, read back pixel
+// by pixel.
+#include "graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "image.h"
+#include "region.h"
+
+namespace {
+
+const Colour black = colour_rgb(0, 0, 0);
+const Colour white = colour_rgb(255, 255, 255);
+const Colour red = colour_rgb(255, 0, 0);
+
+Image *filled32(int32_t w, int32_t h, Colour c) {
+  Image *image = image_create(w, h, 32);
+  for (int32_t y = 0; y < h; y++)
+    for (int32_t x = 0; x < w; x++) image->rows32[y][x] = c;
+  return image;
+}
+
+// Every pixel whose colour differs from background, as "x,y" strings.
+std::vector<std::string> changed(const Image *image, Colour background) {
+  std::vector<std::string> out;
+  for (int32_t y = 0; y < image->height; y++)
+    for (int32_t x = 0; x < image->width; x++)
+      if (image_pixel(image, x, y) != background) out.push_back(std::to_string(x) + "," + std::to_string(y));
+  return out;
+}
+
+std::string rgbt(Colour c) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "r%d g%d b%d t%d", colour_r(c), colour_g(c), colour_b(c), colour_t(c));
+  return buf;
+}
+
+// The fills a Graphics' slot receives, recorded instead of drawn.
+std::vector<Rect> *recorded = nullptr;
+int record_fill(Graphics *, int32_t x, int32_t y, int32_t w, int32_t h) {
+  recorded->push_back(rect_set(x, y, w, h));
+  return 1;
+}
+
+std::vector<Rect> line_fills(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width) {
+  Image *image = filled32(1, 1, black);
+  Graphics *g = gr_new_image(image);
+  std::vector<Rect> fills;
+  recorded = &fills;
+  g->fill_rect = record_fill;
+  gr_set_line_width(g, width);
+  EXPECT_EQ(g->draw_line(g, x1, y1, x2, y2), 1);
+  gr_del(g);
+  image_free(image);
+  return fills;
+}
+
+TEST(ImageGraphics, StartsBlackWithWidthOneAndNoClip) {
+  Image *image = filled32(7, 5, white);
+  Graphics *g = gr_new_image(image);
+  EXPECT_EQ(g->colour, black);
+  EXPECT_EQ(g->line_width, 1);
+  EXPECT_EQ(g->clip, nullptr);
+  EXPECT_EQ(g->bounds.width, 7);
+  EXPECT_EQ(g->bounds.height, 5);
+  EXPECT_EQ(g->image, image);
+  EXPECT_EQ(g->window, nullptr);
+  gr_del(g);
+  image_free(image);
+}
+
+TEST(ImageFill, NegativeSizesMoveTheCorner) {
+  Image *image = filled32(20, 20, white);
+  Graphics *g = gr_new_image(image);
+  EXPECT_EQ(g->fill_rect(g, 10, 10, -5, -5), 1);
+  std::vector<std::string> want;
+  for (int y = 5; y < 10; y++)
+    for (int x = 5; x < 10; x++) want.push_back(std::to_string(x) + "," + std::to_string(y));
+  EXPECT_EQ(changed(image, white), want);
+  gr_del(g);
+  image_free(image);
+}
+
+TEST(ImageFill, BlendsByTheColoursTransparency) {
+  struct Case {
+    Colour colour;
+    std::string want;
+  } cases[] = {
+      {colour_trgb(255, 255, 255, 255), "r0 g0 b0 t0"},        // fully transparent: nothing
+      {colour_trgb(128, 255, 255, 255), "r128 g128 b128 t64"}, // 255 - 127, 128 - 64
+      {colour_trgb(0, 10, 20, 30), "r10 g20 b30 t0"},          // opaque: replaced
+      {colour_trgb(254, 255, 0, 0), "r2 g0 b0 t2"},            // 255 - 253, 254 - 252
+  };
+  for (const Case &c : cases) {
+    Image *image = filled32(2, 2, black);
+    Graphics *g = gr_new_image(image);
+    gr_set_colour(g, c.colour);
+    EXPECT_EQ(g->fill_rect(g, 0, 0, 2, 2), 1);
+    EXPECT_EQ(rgbt(image->rows32[1][1]), c.want) << rgbt(c.colour);
+    gr_del(g);
+    image_free(image);
+  }
+}
+
+TEST(ImageFill, StaysInsideTheClipAndTheImage) {
+  Image *image = filled32(10, 10, white);
+  Graphics *g = gr_new_image(image);
+  Region *r = region_create_rect(2, 2, 2, 2);
+  region_union_rect(r, 6, 6, 10, 10, r);  // reaches past the image
+  gr_set_clip_region(g, r);
+  region_free(r);
+  g->fill_rect(g, -5, -5, 30, 30);
+  std::vector<std::string> got = changed(image, white);
+  EXPECT_EQ(got.size(), 4u + 16u);
+  EXPECT_EQ(got.front(), "2,2");
+  EXPECT_EQ(got.back(), "9,9");
+  gr_del(g);
+  image_free(image);
+}
+
+TEST(ImageFill, EightBitWritesTheNearestIndex) {
+  const Colour palette[] = {black, white, red};
+  Image *image = image_create(3, 1, 8);
+  image_set_palette(image, 3, palette);
+  for (int x = 0; x < 3; x++) image->rows8[0][x] = 0;
+  Graphics *g = gr_new_image(image);
+  gr_set_colour(g, colour_rgb(250, 10, 0));
+  EXPECT_EQ(g->pixel, 2);
+  g->fill_rect(g, 1, 0, 1, 1);
+  EXPECT_EQ(image->rows8[0][0], 0);
+  EXPECT_EQ(image->rows8[0][1], 2);
+  gr_set_colour_index(g, 1);
+  EXPECT_EQ(g->colour, white);
+  g->fill_rect(g, 2, 0, 1, 1);
+  EXPECT_EQ(image->rows8[0][2], 1);
+  gr_del(g);
+  image_free(image);
+}
+
+TEST(ImageCopy, TransparentSourceBlendsNotSkips) {
+  Image *src = filled32(1, 1, colour_trgb(255, 255, 255, 255));
+  Image *dst = filled32(1, 1, black);
+  Graphics *gs = gr_new_image(src), *gd = gr_new_image(dst);
+  EXPECT_EQ(gd->copy_area(gd, 0, 0, gs, 0, 0, 1, 1), 1);
+  // 255 + (0 - 255) * 255 / 256 = 1; the transparency byte goes the same way.
+  EXPECT_EQ(rgbt(dst->rows32[0][0]), "r1 g1 b1 t1");
+  gr_del(gs);
+  gr_del(gd);
+  image_free(src);
+  image_free(dst);
+}
+
+TEST(ImageCopy, NegativeWidthAndCutToTheSource) {
+  Image *src = image_create(60, 1, 32);
+  for (int x = 0; x < 60; x++) src->rows32[0][x] = colour_rgb(x, 0, 0);
+  Image *dst = filled32(40, 1, white);
+  Graphics *gs = gr_new_image(src), *gd = gr_new_image(dst);
+  // Width -20 from 50 takes columns 30 .. 49.
+  gd->copy_area(gd, 0, 0, gs, 50, 0, -20, 1);
+  EXPECT_EQ(colour_r(dst->rows32[0][0]), 30);
+  EXPECT_EQ(colour_r(dst->rows32[0][19]), 49);
+  EXPECT_EQ(dst->rows32[0][20], white);
+  // A source reaching 5 pixels left of the image: the destination moves by 5.
+  for (int x = 0; x < 40; x++) dst->rows32[0][x] = white;
+  gd->copy_area(gd, 10, 0, gs, -5, 0, 10, 1);
+  EXPECT_EQ(dst->rows32[0][14], white);
+  EXPECT_EQ(colour_r(dst->rows32[0][15]), 0);
+  EXPECT_EQ(colour_r(dst->rows32[0][19]), 4);
+  EXPECT_EQ(dst->rows32[0][20], white);
+  gr_del(gs);
+  gr_del(gd);
+  image_free(src);
+  image_free(dst);
+}
+
+// A copy of an image onto itself gives what a copy from a separate copy gives.
+TEST(ImageCopy, OntoItselfAsFromASeparateCopy) {
+  struct Case {
+    int depth, dx, dy;
+  } cases[] = {{32, 0, 1}, {32, 0, -1}, {32, 3, 0}, {32, -3, 0}, {32, 2, 2}, {8, 3, 0}, {8, -1, -2}};
+  const Colour palette[] = {black, white, red, colour_rgb(0, 0, 255)};
+  for (const Case &c : cases) {
+    Image *a = image_create(12, 9, c.depth);
+    if (c.depth == 8) image_set_palette(a, 4, palette);
+    for (int y = 0; y < 9; y++)
+      for (int x = 0; x < 12; x++) {
+        if (c.depth == 8)
+          a->rows8[y][x] = uint8_t((x * 7 + y * 3) % 4);
+        else
+          a->rows32[y][x] = colour_rgb(x * 20, y * 25, x ^ y);
+      }
+    Image *b = image_copy(a);
+    Image *copy = image_copy(a);
+    Graphics *ga = gr_new_image(a), *gb = gr_new_image(b), *gc = gr_new_image(copy);
+    ga->copy_area(ga, 2 + c.dx, 2 + c.dy, ga, 2, 2, 7, 5);
+    gb->copy_area(gb, 2 + c.dx, 2 + c.dy, gc, 2, 2, 7, 5);
+    for (int y = 0; y < 9; y++)
+      for (int x = 0; x < 12; x++)
+        ASSERT_EQ(image_pixel(a, x, y), image_pixel(b, x, y))
+            << "depth " << c.depth << " shift " << c.dx << "," << c.dy << " at " << x << "," << y;
+    gr_del(ga);
+    gr_del(gb);
+    gr_del(gc);
+    image_free(a);
+    image_free(b);
+    image_free(copy);
+  }
+}
+
+TEST(ImageCopy, BetweenDepths) {
+  const Colour src_palette[] = {red, colour_trgb(255, 255, 255, 255), colour_rgb(0, 0, 250)};
+  const Colour dst_palette[] = {black, colour_rgb(0, 0, 255), colour_rgb(255, 0, 0)};
+  Image *s8 = image_create(3, 1, 8);
+  image_set_palette(s8, 3, src_palette);
+  for (int x = 0; x < 3; x++) s8->rows8[0][x] = uint8_t(x);
+  Image *d8 = image_create(3, 1, 8);
+  image_set_palette(d8, 3, dst_palette);
+  for (int x = 0; x < 3; x++) d8->rows8[0][x] = 0;
+  Image *d32 = filled32(3, 1, white);
+  Graphics *gs = gr_new_image(s8), *g8 = gr_new_image(d8), *g32 = gr_new_image(d32);
+
+  // 8 -> 8: through the nearest destination entries; the transparent entry
+  // leaves the destination alone.
+  EXPECT_EQ(g8->copy_area(g8, 0, 0, gs, 0, 0, 3, 1), 1);
+  EXPECT_EQ((std::vector<int>{d8->rows8[0][0], d8->rows8[0][1], d8->rows8[0][2]}), (std::vector<int>{2, 0, 1}));
+  // 8 -> 32: palette colours, the transparent one blended almost away.
+  EXPECT_EQ(g32->copy_area(g32, 0, 0, gs, 0, 0, 3, 1), 1);
+  EXPECT_EQ(d32->rows32[0][0], red);
+  EXPECT_EQ(rgbt(d32->rows32[0][1]), "r255 g255 b255 t1");
+  EXPECT_EQ(d32->rows32[0][2], colour_rgb(0, 0, 250));
+  // 32 -> 8: the nearest entry, transparency not looked at (white is
+  // nearest to red here).
+  for (int x = 0; x < 3; x++) d8->rows8[0][x] = 0;
+  EXPECT_EQ(g8->copy_area(g8, 0, 0, g32, 0, 0, 3, 1), 1);
+  EXPECT_EQ((std::vector<int>{d8->rows8[0][0], d8->rows8[0][1], d8->rows8[0][2]}), (std::vector<int>{2, 2, 1}));
+  gr_del(gs);
+  gr_del(g8);
+  gr_del(g32);
+  image_free(s8);
+  image_free(d8);
+  image_free(d32);
+}
+
+TEST(ImageLine, RunsOfTheExamples) {
+  struct Case {
+    int32_t x1, y1, x2, y2, width;
+    std::vector<std::vector<int32_t>> want;  // x, y, w, h of each fill
+  } cases[] = {
+      {0, 0, 10, 2, 1, {{0, 0, 3, 1}, {3, 1, 5, 1}, {8, 2, 3, 1}}},
+      {0, 0, 0, 0, 1, {{0, 0, 1, 1}}},
+      {3, 7, 3, 2, 2, {{3, 2, 2, 6}}},     // vertical, ends ordered top first
+      {9, 4, 2, 4, 3, {{2, 4, 8, 3}}},     // horizontal
+      {0, 0, 2, 2, 1, {{0, 0, 1, 1}, {1, 1, 1, 1}, {2, 2, 1, 1}}},
+      {10, 0, 0, 2, 1, {{8, 0, 3, 1}, {3, 1, 5, 1}, {0, 2, 3, 1}}},  // leftwards, runs contiguous
+      {0, 0, 2, 10, 1, {{0, 0, 1, 3}, {1, 3, 1, 5}, {2, 8, 1, 3}}},  // steep
+  };
+  for (const Case &c : cases) {
+    std::vector<std::vector<int32_t>> got;
+    for (Rect r : line_fills(c.x1, c.y1, c.x2, c.y2, c.width)) got.push_back({r.x, r.y, r.width, r.height});
+    EXPECT_EQ(got, c.want) << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
+  }
+}
+
+// Every run-slice line covers each step of its long axis exactly once and
+// ends on both end points.
+TEST(ImageLine, CoversEachColumnOrRowOnce) {
+  const int32_t ends[][4] = {{0, 0, 17, 5}, {17, 5, 0, 0}, {0, 5, 17, 0}, {3, 0, 0, 11},
+                             {0, 0, 7, 6},  {0, 0, 6, 7},  {20, 1, 1, 8}, {0, 0, 9, 3}};
+  for (const auto &e : ends) {
+    Image *image = filled32(25, 25, white);
+    Graphics *g = gr_new_image(image);
+    g->draw_line(g, e[0], e[1], e[2], e[3]);
+    const bool shallow = std::abs(e[2] - e[0]) >= std::abs(e[3] - e[1]);
+    const int32_t lo = shallow ? std::min(e[0], e[2]) : std::min(e[1], e[3]);
+    const int32_t hi = shallow ? std::max(e[0], e[2]) : std::max(e[1], e[3]);
+    int32_t count = 0;
+    for (int32_t t = 0; t < 25; t++) {
+      int32_t n = 0;
+      for (int32_t u = 0; u < 25; u++) n += (shallow ? image->rows32[u][t] : image->rows32[t][u]) == black;
+      EXPECT_EQ(n, t >= lo && t <= hi ? 1 : 0) << "line " << e[0] << "," << e[1] << " " << e[2] << "," << e[3]
+                                               << " at " << t;
+      count += n;
+    }
+    EXPECT_EQ(count, hi - lo + 1);
+    EXPECT_EQ(image->rows32[e[1]][e[0]], black);
+    EXPECT_EQ(image->rows32[e[3]][e[2]], black);
+    gr_del(g);
+    image_free(image);
+  }
+}
+
+}  // namespace
