@@ -111,6 +111,8 @@ check() {  # client x, y, expected, what
   echo "ok: $4 #$got"
 }
 check 130 50 0000DC "button"
+check 120 40 FFDC00 "badge stamped on the button"
+check 112 32 0000DC "button through the badge's transparent corner"
 check 160 160 DC0000 "red block where it was dropped"
 check 50 110 FFFFFF "panel where the block was"
 check 167 54 00AA00 "first key bar"
