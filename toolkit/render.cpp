@@ -31,12 +31,19 @@ static inline uint32_t blend_byte(uint32_t keep, uint32_t over, uint32_t t) {
   return uint32_t(int32_t(over) + (prod >> 8)) & 255u;
 }
 
-// over laid on keep with over's... weight t: each byte becomes
-// over_k + (keep_k - over_k) * t / 256.
+// Two bytes of a pixel (in the low bytes of its two 16-bit halves) blended:
+// over * (256 - t) + keep * t, plus 255 where keep < over so that the shift
+// truncates toward zero, fits each half exactly.
+static inline uint32_t blend_pair(uint32_t keep, uint32_t over, uint32_t t) {
+  const uint32_t below = ((over + 0x00FF00FFu - keep) >> 8) & 0x00010001u;
+  return ((over * (256 - t) + keep * t + below * 255) >> 8) & 0x00FF00FFu;
+}
+
+// over laid on keep at transparency t: each byte k becomes
+// over_k + (keep_k - over_k) * t / 256, truncated toward zero.
 static inline Colour blend(Colour keep, Colour over, uint32_t t) {
-  return blend_byte(keep & 255, over & 255, t) | blend_byte((keep >> 8) & 255, (over >> 8) & 255, t) << 8 |
-         blend_byte((keep >> 16) & 255, (over >> 16) & 255, t) << 16 |
-         blend_byte(keep >> 24, over >> 24, t) << 24;
+  return blend_pair(keep & 0x00FF00FFu, over & 0x00FF00FFu, t) |
+         blend_pair((keep >> 8) & 0x00FF00FFu, (over >> 8) & 0x00FF00FFu, t) << 8;
 }
 
 // Sixteen bytes of pixels, stored whole.

@@ -98,6 +98,13 @@ xdotool key Left
 wait_for '^special 0x2190$' 50 || fail "the Left key did not reach the key box"
 grep -q '^key 97$' demo.out || fail "a was not reported"
 grep -q '^key 98$' demo.out || fail "b was not reported"
+# Alt+apostrophe then e composes é; Control+B comes as control letter 2 and
+# again as its character; F1 with Control is still the special key F1.
+xdotool key alt+apostrophe e
+wait_for '^key 233$' 50 || fail "Alt+' then e did not compose U+00E9"
+xdotool key ctrl+b ctrl+F1
+wait_for '^special 0x276C$' 50 || fail "Control+F1 did not arrive as F1"
+[ "$(grep -c '^key 2$' demo.out)" = 2 ] || fail "Control+B did not arrive twice"
 sleep 0.3
 
 import -window root shot.png || fail "the screenshot failed"
@@ -111,6 +118,8 @@ check() {  # client x, y, expected, what
   echo "ok: $4 #$got"
 }
 check 130 50 0000DC "button"
+check 120 40 FFDC00 "badge stamped on the button"
+check 112 32 0000DC "button through the badge's transparent corner"
 check 160 160 DC0000 "red block where it was dropped"
 check 50 110 FFFFFF "panel where the block was"
 check 167 54 00AA00 "first key bar"
