@@ -77,8 +77,13 @@ void path_normalise(char *path) {
   while (std::strncmp(path, "./", 2) == 0) cut(path, 2);
   while (std::strncmp(path, "/../", 4) == 0) cut(path, 3);
   char *start = path;
-  while (std::strncmp(start, "../", 3) == 0) start += 3;
   for (;;) {
+    // A ".." at the working start (a leading one, or one that folding has
+    // brought there) names no folder: it stays and the start moves past it.
+    if (std::strncmp(start, "../", 3) == 0) {
+      start += 3;
+      continue;
+    }
     char *slash = std::strchr(start, '/');
     if (!slash) break;
     if (std::strncmp(slash, "/../", 4) == 0) {

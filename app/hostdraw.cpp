@@ -444,16 +444,17 @@ int hostdraw_draw_text(Graphics *g, int32_t x, int32_t y, const char *text, int3
 
 namespace {
 
-// Line arithmetic in a frame where x is the along axis, x grows from the
-// first end and so does y (mirrored when it does not).
+// Line arithmetic in a frame where x is the long axis (the line's extent
+// along it is `along`, across it `across`), x grows from the first end and
+// so does y (mirrored when it does not).
 struct LineFrame {
   int64_t x0, y0, along, across;
-  // The across coordinate of the line's pixel at along coordinate t.
+  // The y of the line's pixel at x = t.
   int64_t minor_at(int64_t t) const {
     if (along == 0) return y0;
     return y0 + floor_div(2 * (t - x0) * across + along, 2 * along);
   }
-  // The smallest along coordinate whose pixel has across coordinate v.
+  // The smallest x whose pixel has y = v.
   int64_t first_major_at(int64_t v) const {
     if (across == 0) return x0;
     return x0 + ceil_div(2 * along * (v - y0) - along, 2 * across);

@@ -1,7 +1,10 @@
 // fill_rect and copy_area on 32-bit Images against memset and memcpy of the
 // same bytes. Prints the speed of each as a ratio of the peer's (goal: 0.5
 // or more).
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -15,17 +18,21 @@ constexpr int32_t W = 1024, H = 768;
 constexpr int ROUNDS = 7;
 constexpr int REPEAT = 40;
 
-// The best time in seconds of ROUNDS rounds of REPEAT calls of f.
-template <typename F>
-double best_of(F f) {
-  double best = 1e9;
+double seconds_of(const std::function<void(int)> &f) {
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < REPEAT; i++) f(i);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The best times in seconds of ROUNDS rounds of REPEAT calls of ours and of
+// the peer, taken in turns so that a busy machine slows both alike.
+std::pair<double, double> best_of(const std::function<void(int)> &ours, const std::function<void(int)> &peer) {
+  double a = 1e9, b = 1e9;
   for (int r = 0; r < ROUNDS; r++) {
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < REPEAT; i++) f(i);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (s < best) best = s;
+    a = std::min(a, seconds_of(ours));
+    b = std::min(b, seconds_of(peer));
   }
-  return best;
+  return {a, b};
 }
 
 // Keeps the compiler from dropping the peer's stores.
@@ -52,32 +59,33 @@ int main() {
   // Plain rows of the same size for the peers.
   std::vector<std::vector<uint8_t>> a(H, std::vector<uint8_t>(size_t(W) * 4)), b = a;
 
-  gr_set_colour(gd, colour_rgb(10, 20, 30));
-  double fill = best_of([&](int i) {
-    gr_set_colour(gd, colour_rgb(i, 20, 30));
-    gd->fill_rect(gd, 0, 0, W, H);
-  });
-  double memset_time = best_of([&](int i) {
+  auto memset_rows = [&](int i) {
     for (auto &row : a) std::memset(row.data(), i, row.size());
     sink = a[H / 2][i];
-  });
-  report("fill_rect 1024x768 opaque", fill, memset_time, "memset");
-
-  double copy = best_of([&](int) { gd->copy_area(gd, 0, 0, gs, 0, 0, W, H); });
-  double memcpy_time = best_of([&](int i) {
+  };
+  auto memcpy_rows = [&](int i) {
     for (int32_t y = 0; y < H; y++) std::memcpy(a[y].data(), b[y].data(), a[y].size());
     sink = a[H / 2][i];
-  });
+  };
+  auto [fill, memset_time] = best_of(
+      [&](int i) {
+        gr_set_colour(gd, colour_rgb(i, 20, 30));
+        gd->fill_rect(gd, 0, 0, W, H);
+      },
+      memset_rows);
+  report("fill_rect 1024x768 opaque", fill, memset_time, "memset");
+
+  auto [copy, memcpy_time] = best_of([&](int) { gd->copy_area(gd, 0, 0, gs, 0, 0, W, H); }, memcpy_rows);
   report("copy_area 1024x768 opaque", copy, memcpy_time, "memcpy");
 
   // Blended work for reference (no goal): half-transparent fills and copies.
   gr_set_colour(gd, colour_trgb(128, 200, 100, 50));
-  double blend_fill = best_of([&](int) { gd->fill_rect(gd, 0, 0, W, H); });
-  report("fill_rect 1024x768 transparency 128", blend_fill, memset_time, "memset");
+  auto [blend_fill, memset_2] = best_of([&](int) { gd->fill_rect(gd, 0, 0, W, H); }, memset_rows);
+  report("fill_rect 1024x768 transparency 128", blend_fill, memset_2, "memset");
   for (int32_t y = 0; y < H; y++)
     for (int32_t x = 0; x < W; x++) src->rows32[y][x] |= 128;
-  double blend_copy = best_of([&](int) { gd->copy_area(gd, 0, 0, gs, 0, 0, W, H); });
-  report("copy_area 1024x768 transparency 128", blend_copy, memcpy_time, "memcpy");
+  auto [blend_copy, memcpy_2] = best_of([&](int) { gd->copy_area(gd, 0, 0, gs, 0, 0, W, H); }, memcpy_rows);
+  report("copy_area 1024x768 transparency 128", blend_copy, memcpy_2, "memcpy");
 
   gr_del(gd);
   gr_del(gs);

@@ -11,6 +11,7 @@
 #include "app.h"
 #include "bitmap.h"
 #include "graphics.h"
+#include "host.h"
 #include "image.h"
 #include "window.h"
 
@@ -92,9 +93,25 @@ int main(int argc, char **argv) {
     for (int i = 0; i < STAMPS; i++)
       pixman_image_composite32(PIXMAN_OP_OVER, ps, pm, pd, 0, 0, 0, 0, stamp_x(i), stamp_y(i), SIDE, SIDE);
   });
+  // Both must draw the same picture: one stamp each at (0, 0) of a white
+  // destination, compared pixel by pixel.
+  Graphics *check = gr_new_window(win);
+  gr_set_colour(check, colour_rgb(255, 255, 255));
+  check->fill_rect(check, 0, 0, SIDE, SIDE);
+  Graphics *again = gr_new_bitmap(bm);
+  check->copy_area(check, 0, 0, again, 0, 0, SIDE, SIDE);
+  gr_del(again);
+  gr_del(check);
+  for (uint32_t &p : dpix) p = 0xFFFFFFu;
+  pixman_image_composite32(PIXMAN_OP_OVER, ps, pm, pd, 0, 0, 0, 0, 0, 0, SIDE, SIDE);
+  int differ = 0;
+  for (int y = 0; y < SIDE; y++)
+    for (int x = 0; x < SIDE; x++)
+      differ += (host_window_pixel(win->host_part.window, x, y) & 0xFFFFFFu) != (dpix[size_t(y) * WIN_W + x] & 0xFFFFFFu);
   pixman_image_unref(ps);
   pixman_image_unref(pm);
   pixman_image_unref(pd);
+  std::printf("one stamp each, compared: %d of %d pixels differ\n", differ, SIDE * SIDE);
 
   std::printf("masked 50x50 stamp onto a window: %8.0f stamps/s   pixman a1-masked OVER: %8.0f stamps/s   ratio %.2f\n",
               STAMPS / ours, STAMPS / peer, peer / ours);

@@ -39,11 +39,18 @@ static bool same_board_entries(const MapList &a, const MapList &b) {
   return true;
 }
 
+// The two scratch files go when the run ends.
+static void remove_scratch_files() {
+  unlink(in_path.c_str());
+  unlink(out_path.c_str());
+}
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   log_set_enabled(0);
   const char *dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   in_path = std::string(dir) + "/kr_fuzz_scenario_in." + std::to_string(getpid());
   out_path = std::string(dir) + "/kr_fuzz_scenario_out." + std::to_string(getpid());
+  std::atexit(remove_scratch_files);
   return 0;
 }
 

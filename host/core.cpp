@@ -329,3 +329,8 @@ int host_help_open(const char* help_file, const char* keyword) {
 int host_headless_beeps() { return headless().beeps; }
 const char* host_headless_sound() { return headless().sound.c_str(); }
 const char* host_headless_launched() { return headless().launched.c_str(); }
+
+void host_headless_set_idle(host_idle_fn fn, void* ctx) {
+  headless().idle = fn;
+  headless().idle_ctx = fn ? ctx : nullptr;
+}

@@ -567,8 +567,8 @@ int host_help_open(const char* help_file, const char* keyword);
 // Also read from KR_HEADLESS_SCREEN="WxH" at start. Default 1024 x 768.
 void host_headless_set_screen(int width, int height);
 
-// Called when host_get_message finds nothing queued; it may inject input or
-// post messages. Null removes it.
+// Called when host_get_message or host_peek_message finds nothing queued; it
+// may inject input or post messages. Null removes it.
 using host_idle_fn = void (*)(void* ctx);
 void host_headless_set_idle(host_idle_fn fn, void* ctx);
 

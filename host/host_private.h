@@ -184,6 +184,10 @@ inline int mono_of(host_colour c) {
 
 void queue_post(const host_msg& m, bool front = false);
 void queue_drop_window(host_window w);
+// A mouse position as messages carry it: x low 16 bits, y high 16 bits.
+inline intptr_t pack_xy(int x, int y) {
+  return intptr_t((uint32_t(x) & 0xFFFF) | ((uint32_t(y) & 0xFFFF) << 16));
+}
 // Queues an input message stamped with the current input state.
 void queue_input(host_window w, uint32_t type, uintptr_t wparam, intptr_t lparam, uint32_t ch);
 // Whether a message (queued or paint) is ready to be taken.

@@ -54,10 +54,6 @@ int button_bit(int button) {
   return 0;
 }
 
-intptr_t pack_xy(int x, int y) {
-  return intptr_t((uint32_t(x) & 0xFFFF) | ((uint32_t(y) & 0xFFFF) << 16));
-}
-
 bool headless_window(host_window w) {
   return backend_kind() == HOST_BACKEND_HEADLESS && win(w) != nullptr;
 }

@@ -160,14 +160,14 @@ void window_resized(window_obj& w, host_window h, int width, int height) {
   resize_fb(w, width, height);
   invalidate_all(w);
   queue_post(make_msg(h, HOST_MSG_SIZE, w.maximised ? HOST_SIZE_MAXIMISED : HOST_SIZE_RESTORED,
-                      intptr_t((uint32_t(width) & 0xFFFF) | (uint32_t(height) & 0xFFFF) << 16)));
+                      pack_xy(width, height)));
 }
 
 void window_state(window_obj& w, host_window h, uintptr_t kind) {
   w.minimised = kind == HOST_SIZE_MINIMISED;
   w.maximised = kind == HOST_SIZE_MAXIMISED;
   queue_post(make_msg(h, HOST_MSG_SIZE, kind,
-                      intptr_t((uint32_t(w.client.w) & 0xFFFF) | (uint32_t(w.client.h) & 0xFFFF) << 16)));
+                      pack_xy(w.client.w, w.client.h)));
 }
 
 void present_all() {
@@ -444,7 +444,7 @@ int host_window_set_frame(host_window h, host_rect frame, uint32_t what) {
     resize_fb(*w, c.w, c.h);
     invalidate_all(*w);
     host_send_message(h, HOST_MSG_SIZE, HOST_SIZE_RESTORED,
-                      intptr_t((uint32_t(c.w) & 0xFFFF) | (uint32_t(c.h) & 0xFFFF) << 16));
+                      pack_xy(c.w, c.h));
   }
   return 1;
 }

@@ -12,6 +12,8 @@ namespace {
 constexpr int interlace_first[4] = {0, 4, 2, 1};
 constexpr int interlace_step[4] = {8, 8, 4, 2};
 
+long pixel_limit = GIF_MAX_PIXELS;
+
 // Pixels of the images still allowed in one whole-file read.
 struct PixelBudget {
   long left;
@@ -28,7 +30,7 @@ void skip_sub_blocks(FILE *file) {
 
 void read_raster(FILE *file, GifImage *image, PixelBudget *budget) {
   long pixels = long(image->width) * long(image->height);
-  if (pixels > GIF_MAX_PIXELS || (budget && pixels > budget->left)) {
+  if (pixels > pixel_limit || (budget && pixels > budget->left)) {
     gif_read_byte(file);  // minimum code size
     skip_sub_blocks(file);
     return;
@@ -82,7 +84,7 @@ void read_stream(FILE *file, GifFile *gif, int first_image_only) {
   gif->signature[6] = 0;
   if (std::memcmp(sig, "GIF", 3) != 0) return;
   gif_screen_read(file, gif->screen);
-  PixelBudget budget = {GIF_MAX_PIXELS};
+  PixelBudget budget = {pixel_limit};
   for (;;) {
     GifBlock *block = gif_block_new();
     if (!block) return;
@@ -94,6 +96,12 @@ void read_stream(FILE *file, GifFile *gif, int first_image_only) {
     gif_add_block(gif, block);
     if (first_image_only && block->intro == ',') return;
   }
+}
+
+void extension_append(GifExtension *extension, GifSubBlock *block) {
+  extension->sub_blocks = static_cast<GifSubBlock **>(
+      mem_realloc(extension->sub_blocks, long(extension->sub_block_count + 1) * long(sizeof(GifSubBlock *))));
+  extension->sub_blocks[extension->sub_block_count++] = block;
 }
 
 // The descriptor promises 2^depth entries: the table is padded with black or
@@ -252,12 +260,6 @@ void gif_extension_free(GifExtension *extension) {
   mem_free(extension);
 }
 
-static void extension_append(GifExtension *extension, GifSubBlock *block) {
-  extension->sub_blocks = static_cast<GifSubBlock **>(
-      mem_realloc(extension->sub_blocks, long(extension->sub_block_count + 1) * long(sizeof(GifSubBlock *))));
-  extension->sub_blocks[extension->sub_block_count++] = block;
-}
-
 void gif_extension_read(FILE *file, GifExtension *extension) {
   extension->label = gif_read_byte(file);
   for (;;) {
@@ -395,6 +397,12 @@ void gif_write(FILE *file, const GifFile *gif) {
 void gif_add_block(GifFile *gif, GifBlock *block) {
   gif->blocks = static_cast<GifBlock **>(mem_realloc(gif->blocks, long(gif->block_count + 1) * long(sizeof(GifBlock *))));
   gif->blocks[gif->block_count++] = block;
+}
+
+long gif_set_pixel_limit(long max_pixels) {
+  long old = pixel_limit;
+  pixel_limit = max_pixels > 0 && max_pixels < GIF_MAX_PIXELS ? max_pixels : GIF_MAX_PIXELS;
+  return old;
 }
 
 GifFile *gif_read_file(const char *path) {

@@ -107,10 +107,10 @@ int gif_extension_add(GifExtension *extension, const uint8_t *bytes, int n);
 // Images: descriptor, local table, LZW raster.
 GifImage *gif_image_new();
 void gif_image_free(GifImage *image);
-void gif_read_image(FILE *file, GifImage *image);
 // The descriptor alone: position, size and flags (the local table and the
 // raster follow it in the file).
 void gif_image_descriptor_read(FILE *file, GifImage *image);
+void gif_read_image(FILE *file, GifImage *image);
 // Decodes the rows. An image above GIF_MAX_PIXELS keeps rows none and its
 // code stream is skipped.
 void gif_read_raster(FILE *file, GifImage *image);
@@ -132,6 +132,9 @@ void gif_read_first_image(FILE *file, GifFile *gif);
 void gif_write(FILE *file, const GifFile *gif);
 // Appends a block to the file's list.
 void gif_add_block(GifFile *gif, GifBlock *block);
+// Lowers the pixel limit below GIF_MAX_PIXELS (fuzzing stays quick with a
+// small one); 0 or less restores it. Returns the previous limit.
+long gif_set_pixel_limit(long max_pixels);
 // None when the file cannot be opened or does not start with "GIF".
 GifFile *gif_read_file(const char *path);
 // The result of closing the file, 0 when it cannot be opened; none writes an

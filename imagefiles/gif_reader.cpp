@@ -28,6 +28,7 @@ struct GifRead {
   LzwDecoder *decoder;
   uint8_t *scratch;
   int max_index;  // largest pixel value met
+  int scan;       // 1 when pixel values may lie past the palette
 };
 
 int fail(ImageReader *reader, GifRead *g, const char *message) {
@@ -48,7 +49,7 @@ int decode_row(ImageReader *reader, GifRead *g, int r, const uint8_t *map, const
   lzw_decode_line(reader->stream, g->decoder, line, w);
   if (map) {
     for (int x = 0; x < w; x++) line[x] = map[line[x]];
-  } else if (reader->depth == 8) {
+  } else if (g->scan) {
     int top = g->max_index;
     for (int x = 0; x < w; x++) top = line[x] > top ? line[x] : top;
     g->max_index = top;
@@ -63,7 +64,7 @@ int decode_row(ImageReader *reader, GifRead *g, int r, const uint8_t *map, const
 }  // namespace
 
 int image_read_gif(ImageReader *reader) {
-  GifRead g = {nullptr, nullptr, nullptr, -1};
+  GifRead g = {nullptr, nullptr, nullptr, -1, 0};
   reader->status = 1;
   if (!reader->stream) return fail(reader, &g, "The file is not open.");
   FILE *file = reader->stream;
@@ -143,6 +144,9 @@ int image_read_gif(ImageReader *reader) {
   reader->status = 3;
   g.decoder = lzw_decoder_new();
   lzw_decoder_init(file, g.decoder);
+  // Codes of up to 8 bits cannot name a pixel past a table of 2^bits entries.
+  int code_size = g.decoder->min_code_size;
+  g.scan = reader->depth == 8 && !map && !(code_size <= 8 && (1 << code_size) <= table->length);
   if (!image->interlace) {
     for (int r = 0; r < reader->height; r++) {
       decode_row(reader, &g, r, map, lookup);

@@ -26,9 +26,13 @@ constexpr size_t JPEG_MAX_BLOCK = size_t(1) << 30;
 // Whole-image buffers (progressive and multi-scan files) are limited to this;
 // a larger need is libjpeg's "backing store" error.
 constexpr long JPEG_MAX_MEMORY = 1L << 30;
-// A file with more scans than this is refused: each scan costs a pass over
-// the coefficients, and a tiny hostile file can hold thousands.
+// Each scan costs a pass over the coefficients, and a tiny hostile file can
+// hold thousands: a file of more than JPEG_MAX_SCANS scans, or of more than
+// JPEG_FEW_SCANS scans whose passes together exceed JPEG_MAX_SCAN_WORK
+// pixels, is refused. Real progressive files have about ten.
 constexpr int JPEG_MAX_SCANS = 1000;
+constexpr int JPEG_FEW_SCANS = 100;
+constexpr double JPEG_MAX_SCAN_WORK = 4294967296.0;
 
 struct JpegRead {
   jpeg_decompress_struct cinfo;  // first: libjpeg's pointer is the record's
@@ -57,7 +61,9 @@ extern "C" void jpeg_reader_progress(j_common_ptr cinfo) {
   ImageReader *reader = j->reader;
   reader->pass = cinfo->progress->completed_passes + 1;
   reader->passes = cinfo->progress->total_passes;
-  if (j->cinfo.input_scan_number > JPEG_MAX_SCANS) longjmp(j->jump, 1);
+  int scans = j->cinfo.input_scan_number;
+  double work = double(scans) * double(j->cinfo.image_width) * double(j->cinfo.image_height);
+  if (scans > JPEG_MAX_SCANS || (scans > JPEG_FEW_SCANS && work > JPEG_MAX_SCAN_WORK)) longjmp(j->jump, 1);
   if (!reader_check(reader, reader->on_progress)) longjmp(j->jump, 1);
 }
 

@@ -11,7 +11,9 @@ namespace {
 constexpr int MAX_CODE = 4095;
 constexpr int FIRST_PIXEL = 4097;  // current_prefix before the first pixel
 constexpr int FLUSH = 4096;
-constexpr uint32_t HASH_EMPTY = 0xFFFFFFFFu;
+// Strings shorter than this are traced: for them the bookkeeping of where
+// they lie costs more than it saves.
+constexpr int COPY_MIN = 8;
 constexpr int HASH_SIZE = 8192;
 
 constexpr uint32_t code_mask[13] = {0, 1, 3, 7, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095};
@@ -42,6 +44,15 @@ inline int prefix_char(const LzwDecoder *d, int code) {
     code = d->prefix[code];
   }
   return code;
+}
+
+// Copies an earlier part of the row forward; the two never overlap.
+inline void copy_string(uint8_t *to, const uint8_t *from, int n) {
+  if (n > 16) {
+    std::memcpy(to, from, size_t(n));
+    return;
+  }
+  for (int k = 0; k < n; k++) to[k] = from[k];
 }
 
 void reset_table(LzwDecoder *d) {
@@ -140,6 +151,8 @@ void lzw_decoder_init(FILE *file, LzwDecoder *d) {
   d->bit_buffer = 0;
   reset_table(d);
   d->clean = 1;
+  d->epoch = 1;
+  std::memset(d->stamp, 0, sizeof d->stamp);
   for (int c = 0; c < d->clear_code; c++) {
     d->first[c] = uint8_t(c);
     d->length[c] = 1;
@@ -149,13 +162,20 @@ void lzw_decoder_init(FILE *file, LzwDecoder *d) {
 void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
   if (d->min_code_size > 11 || n <= 0) return;
   // The code reader works on copies of its fields, written back on every way
-  // out of the row.
+  // out of the row. Inside a sub-block it takes four bytes at a time into a
+  // 64-bit buffer; whole bytes beyond the 32 bits the decoder keeps are handed
+  // back to the sub-block on the way out (they are always the last ones
+  // taken, from the current sub-block).
   struct Reader {
     LzwDecoder *d;
-    uint32_t buffer;
+    uint64_t buffer;
     int count, running_code, running_bits, max_code, position, size;
     ~Reader() {
-      d->bit_buffer = buffer;
+      while (count > 32) {
+        count -= 8;
+        position--;
+      }
+      d->bit_buffer = uint32_t(buffer & ((uint64_t(1) << count) - 1));
       d->bit_count = count;
       d->running_code = running_code;
       d->running_bits = running_bits;
@@ -165,6 +185,14 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
   } r = {d, d->bit_buffer, d->bit_count, d->running_code, d->running_bits, d->max_code, d->position, d->size};
   auto read_code = [&]() {
     while (r.count < r.running_bits) {
+      if (r.size - r.position >= 4) {
+        const uint8_t *b = d->buffer + r.position;
+        uint32_t word = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        r.buffer |= uint64_t(word) << r.count;
+        r.count += 32;
+        r.position += 4;
+        break;
+      }
       int byte;
       if (r.position < r.size) {
         byte = d->buffer[r.position++];
@@ -174,7 +202,7 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
         r.position = d->position;
         r.size = d->size;
       }
-      r.buffer |= uint32_t(byte) << r.count;
+      r.buffer |= uint64_t(byte) << r.count;
       r.count += 8;
     }
     int code = int(r.buffer & code_mask[r.running_bits]);
@@ -193,26 +221,35 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
   uint8_t *stack = d->stack;
   while (sp > 0 && i < n) dst[i++] = stack[--sp];
   int last = d->last_code;
+  int last_pos = -1;  // where the last code's string starts in this row
+  // Locals, as row writes could otherwise alias every field.
   const int clear = d->clear_code;
+  const int end = d->end_code;
+  int clean = d->clean;
+  uint32_t epoch = ++d->epoch;
   while (i < n) {
     int code = read_code();
-    if (code == d->end_code) {
+    int pos = -1;
+    if (code == end) {
       if (i != n - 1) goto stopped;
       i++;
       break;
     }
     if (code == clear) {
       reset_table(d);
-      d->clean = 1;
-      r.running_code = d->end_code + 1;
+      clean = d->clean = 1;
+      r.running_code = end + 1;
       r.running_bits = d->min_code_size + 1;
       r.max_code = 1 << r.running_bits;
       last = LZW_NO_CODE;
+      last_pos = -1;
+      epoch = ++d->epoch;
       continue;
     }
     if (code < clear) {
+      pos = i;
       dst[i++] = uint8_t(code);
-    } else if (d->clean) {
+    } else if (clean) {
       // Every code since the clear is defined from earlier ones, so lengths
       // and first characters are known and the string is written in place.
       int undefined = d->prefix[code] == LZW_NO_CODE;
@@ -225,16 +262,24 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
       }
       int t = code;
       if (len <= n - i) {
-        uint8_t *p = dst + i + len - 1;
-        if (undefined) {
-          *p-- = d->first[last];
-          t = last;
+        pos = i;
+        if (len >= COPY_MIN && !undefined && d->stamp[code] == epoch) {
+          copy_string(dst + i, dst + d->where[code], len);
+        } else if (len >= COPY_MIN && undefined && last_pos >= 0) {
+          copy_string(dst + i, dst + last_pos, len - 1);
+          dst[i + len - 1] = d->first[last];
+        } else {
+          uint8_t *p = dst + i + len - 1;
+          if (undefined) {
+            *p-- = d->first[last];
+            t = last;
+          }
+          while (t > clear) {
+            *p-- = d->suffix[t];
+            t = d->prefix[t];
+          }
+          *p = uint8_t(t);
         }
-        while (t > clear) {
-          *p-- = d->suffix[t];
-          t = d->prefix[t];
-        }
-        *p = uint8_t(t);
         i += len;
       } else {
         if (undefined) {
@@ -277,15 +322,22 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
       int slot = rc - 2;
       int from = code == slot ? last : code;
       d->prefix[slot] = last;
-      if (d->clean) {
+      if (clean) {
         d->suffix[slot] = from < clear ? uint8_t(from) : d->first[from];
         d->first[slot] = last < clear ? uint8_t(last) : d->first[last];
         d->length[slot] = uint16_t(d->length[last] + 1);
+        // The new string is the last one and the first character of this
+        // one, which follow each other in the row.
+        if (d->length[slot] >= COPY_MIN && last_pos >= 0 && pos >= 0) {
+          d->where[slot] = last_pos;
+          d->stamp[slot] = epoch;
+        }
       } else {
         d->suffix[slot] = uint8_t(prefix_char(d, from));
       }
     }
     last = code;
+    last_pos = pos;
   }
   d->last_code = last;
   d->stack_count = sp;

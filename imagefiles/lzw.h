@@ -30,6 +30,12 @@ struct LzwDecoder {
   int clean;
   uint8_t first[4096];
   uint16_t length[4096];
+  // Where a code's string was last written in the current row, valid when
+  // its stamp equals epoch (which moves on with every row and clear code):
+  // such a string is copied instead of traced.
+  uint32_t epoch;
+  uint32_t stamp[4096];
+  int32_t where[4096];
 };
 
 struct LzwEncoder {

@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -108,13 +109,10 @@ int find_member(const char *dir, long n, long data_end, const char *pattern, lon
   return found;
 }
 
-// The end of the UTF-8 character that starts at s (at least one byte).
-const char *char_end(const char *s) {
-  unsigned char lead = static_cast<unsigned char>(*s++);
-  if (lead >= 0x80)
-    while ((static_cast<unsigned char>(*s) & 0xC0) == 0x80) s++;
-  return s;
-}
+// Bytes of UTF-8 sequences: a lead byte 11xxxxxx and the continuation
+// bytes 10xxxxxx that follow it.
+bool is_lead(char c) { return static_cast<unsigned char>(c) >= 0xC0; }
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -151,28 +149,42 @@ FILE *archive_open(const char *path, const char *pattern, int *length_out) {
 
 int archive_match(const char *pattern, const char *name) {
   if (!pattern || !name) return 0;
-  // The pattern is walked once; on a mismatch only the most recent '*' takes
-  // one more byte. Earlier stars need no second try: each piece between
-  // stars is matched as early as it can be, which leaves the most behind.
-  const char *p = pattern, *s = name;
-  const char *star_p = nullptr, *star_s = nullptr;
-  while (*s) {
-    if (*p == '*') {
-      star_p = ++p;
-      star_s = s;
-    } else if (*p == '?') {
-      p++;
-      s = char_end(s);
-    } else if (*p && *p == *s) {
-      p++;
-      s++;
-    } else if (star_p) {
-      p = star_p;
-      s = ++star_s;
-    } else {
-      return 0;
+  // The name is walked once, keeping the set of pattern positions that match
+  // the name so far: at[k] when the first k pattern bytes match. A '?' on a
+  // lead byte 11xxxxxx takes the continuation bytes after it as well, so
+  // what it matches is held in after_lead until the sequence ends; a '?' on
+  // any other byte, a stray continuation byte too, takes that byte alone.
+  size_t n = std::strlen(pattern) + 1;
+  char *sets = static_cast<char *>(mem_alloc_zero(static_cast<long>(3 * n)));
+  char *at = sets, *next = sets + n, *after_lead = sets + 2 * n;
+  at[0] = 1;
+  bool in_sequence = false;
+  for (const char *s = name;; s++) {
+    if (in_sequence && !is_continuation(*s)) {
+      for (size_t k = 0; k < n; k++) at[k] |= after_lead[k];
+      in_sequence = false;
     }
+    // A '*' may match nothing.
+    for (size_t k = 0; k + 1 < n; k++)
+      if (at[k] && pattern[k] == '*') at[k + 1] = 1;
+    if (*s == 0) break;
+    if (is_lead(*s)) {
+      std::memset(after_lead, 0, n);
+      in_sequence = true;
+    }
+    std::memset(next, 0, n);
+    for (size_t k = 0; k + 1 < n; k++) {
+      if (!at[k]) continue;
+      if (pattern[k] == '*')
+        next[k] = 1;
+      else if (pattern[k] == '?')
+        (is_lead(*s) ? after_lead : next)[k + 1] = 1;
+      else if (pattern[k] == *s)
+        next[k + 1] = 1;
+    }
+    std::swap(at, next);
   }
-  while (*p == '*') p++;
-  return *p == 0;
+  int match = at[n - 1];
+  mem_free(sets);
+  return match;
 }

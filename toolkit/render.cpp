@@ -1,6 +1,7 @@
 // The software renderer: the four drawing slots on Images.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "font.h"
 #include "graphics.h"
@@ -30,12 +31,19 @@ static inline uint32_t blend_byte(uint32_t keep, uint32_t over, uint32_t t) {
   return uint32_t(int32_t(over) + (prod >> 8)) & 255u;
 }
 
-// over laid on keep with over's... weight t: each byte becomes
-// over_k + (keep_k - over_k) * t / 256.
+// Two bytes of a pixel (in the low bytes of its two 16-bit halves) blended:
+// over * (256 - t) + keep * t, plus 255 where keep < over so that the shift
+// truncates toward zero, fits each half exactly.
+static inline uint32_t blend_pair(uint32_t keep, uint32_t over, uint32_t t) {
+  const uint32_t below = ((over + 0x00FF00FFu - keep) >> 8) & 0x00010001u;
+  return ((over * (256 - t) + keep * t + below * 255) >> 8) & 0x00FF00FFu;
+}
+
+// over laid on keep at transparency t: each byte k becomes
+// over_k + (keep_k - over_k) * t / 256, truncated toward zero.
 static inline Colour blend(Colour keep, Colour over, uint32_t t) {
-  return blend_byte(keep & 255, over & 255, t) | blend_byte((keep >> 8) & 255, (over >> 8) & 255, t) << 8 |
-         blend_byte((keep >> 16) & 255, (over >> 16) & 255, t) << 16 |
-         blend_byte(keep >> 24, over >> 24, t) << 24;
+  return blend_pair(keep & 0x00FF00FFu, over & 0x00FF00FFu, t) |
+         blend_pair((keep >> 8) & 0x00FF00FFu, (over >> 8) & 0x00FF00FFu, t) << 8;
 }
 
 // Sixteen bytes of pixels, stored whole.
@@ -55,17 +63,22 @@ static void fill_row_32(Colour *p, int32_t n, Colour c) {
   for (; i < n; i++) p[i] = c;
 }
 
-// n pixels with the colour laid over them at transparency t, byte by byte
-// and without branches, so that the compiler can work on many at once.
-static void blend_row_32(Colour *p, int32_t n, Colour c, uint32_t t) {
-  uint8_t *bytes = reinterpret_cast<uint8_t *>(p);
-  const int32_t cb[4] = {int32_t(c & 255), int32_t((c >> 8) & 255), int32_t((c >> 16) & 255), int32_t(c >> 24)};
+// The bytes of a colour laid at transparency t over every possible old
+// byte: one table of 256 for each of the four bytes of a pixel.
+struct BlendTable {
+  uint8_t byte[4][256];
+  BlendTable(Colour c, uint32_t t) {
+    for (int k = 0; k < 4; k++)
+      for (uint32_t v = 0; v < 256; v++) byte[k][v] = uint8_t(blend_byte(v, (c >> (8 * k)) & 255u, t));
+  }
+};
+
+// n pixels with the table's colour laid over them.
+static void blend_row_32(Colour *p, int32_t n, const BlendTable &table) {
   for (int32_t i = 0; i < n; i++) {
-    for (int k = 0; k < 4; k++) {
-      int32_t d = (int32_t(bytes[4 * i + k]) - cb[k]) * int32_t(t);
-      d += (d >> 31) & 255;
-      bytes[4 * i + k] = uint8_t(cb[k] + (d >> 8));
-    }
+    const Colour d = p[i];
+    p[i] = Colour(table.byte[0][d & 255]) | Colour(table.byte[1][(d >> 8) & 255]) << 8 |
+           Colour(table.byte[2][(d >> 16) & 255]) << 16 | Colour(table.byte[3][d >> 24]) << 24;
   }
 }
 
@@ -85,18 +98,26 @@ int render_fill_rect(Graphics *g, int32_t x, int32_t y, int32_t w, int32_t h) {
   y += g->origin_y;
   Image *img = g->image;
   const Rect target = rect_set(x, y, w, h);
+  // A blended fill of more than a few pixels looks each byte up.
+  const bool blended = img->depth == 32 && t != 0;
+  const bool small = int64_t(w) * int64_t(h) < 256;
+  std::optional<BlendTable> table;
+  if (blended && !small) table.emplace(g->colour, t);
   ClipRects cr = clip_rects(g);
   for (int32_t i = 0; i < cr.count; i++) {
     Rect p = rect_intersection(target, cr.rects[i]);
     p = rect_intersection(p, image_rect(img));
     if (!has_area(p)) continue;
     for (int32_t row = p.y; row < p.y + p.height; row++) {
-      if (img->depth == 8) {
+      if (table) {
+        blend_row_32(img->rows32[row] + p.x, p.width, *table);
+      } else if (img->depth == 8) {
         std::memset(img->rows8[row] + p.x, g->pixel & 255, size_t(p.width));
       } else if (t == 0) {
         fill_row_32(img->rows32[row] + p.x, p.width, g->colour);
       } else {
-        blend_row_32(img->rows32[row] + p.x, p.width, g->colour, t);
+        Colour *px = img->rows32[row] + p.x;
+        for (int32_t k = 0; k < p.width; k++) px[k] = blend(px[k], g->colour, t);
       }
     }
   }

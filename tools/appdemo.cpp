@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "app.h"
+#include "bitmap.h"
 #include "control.h"
 #include "graphics.h"
 #include "input.h"
@@ -22,6 +23,8 @@ namespace {
 
 struct Demo {
   Window *window;
+  Bitmap *badge;        // a yellow diamond with transparent corners
+  Graphics *badge_gr;   // the badge as a copy source
   Control *button, *panel, *block, *keys;
   int fired;
   int32_t grab_x, grab_y;
@@ -51,6 +54,17 @@ void button_draw(Control *c, Graphics *g) {
   g->fill_rect(g, 0, 0, c->width, c->height);
   frame(g, c->width, c->height, colour_rgb(255, 255, 255));
   text(g, 12, 12, "Fire", colour_rgb(255, 255, 255));
+  // Stamped through its mask: the button shows through the corners.
+  g->copy_area(g, c->width - 28, 12, demo.badge_gr, 0, 0, 16, 16);
+}
+
+// Draws the badge into its Bitmap; what is not drawn stays transparent.
+void make_badge(Window *w) {
+  demo.badge = bitmap_new(w, 16, 16);
+  demo.badge_gr = gr_new_bitmap(demo.badge);
+  gr_set_colour(demo.badge_gr, colour_rgb(255, 220, 0));
+  for (int32_t i = 0; i < 8; i++) demo.badge_gr->fill_rect(demo.badge_gr, 7 - i, i, 2 * i + 2, 1);
+  for (int32_t i = 0; i < 8; i++) demo.badge_gr->fill_rect(demo.badge_gr, i, 8 + i, 16 - 2 * i, 1);
 }
 
 void button_down(Control *c, int, int32_t, int32_t) { control_press(c); }
@@ -151,6 +165,7 @@ int main(int argc, char **argv) {
   win_on_mouse_down(w, window_down);
   win_on_key(w, window_key);
 
+  make_badge(w);
   demo.button = control_create(w, 20, 20, 120, 40);
   control_on_draw(demo.button, button_draw);
   control_on_mouse_down(demo.button, button_down);
@@ -177,6 +192,8 @@ int main(int argc, char **argv) {
   std::printf("ready\n");
   app_main_loop(app);
   std::printf("bye\n");
+  gr_del(demo.badge_gr);
+  bitmap_del(demo.badge);
   app_del(app);
   return 0;
 }

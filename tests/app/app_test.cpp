@@ -66,6 +66,7 @@ TEST_F(HeadlessApp, TimerFiresOnceAfterALongGapAndAgainOnTheNextPass) {
 
 TEST_F(HeadlessApp, TickThatWrapsCountsAsFiveMilliseconds) {
   fired = 0;
+  host_sleep(1u << 31);  // far from 0, so that going back below the last tick cannot wrap too
   Timer *t = app_new_timer(app, count_fire, 100000);
   app_run_timers(app);
   const int left = t->left;
@@ -118,6 +119,34 @@ TEST_F(HeadlessApp, GetMouseEventEndsWhenTheLastWindowIsHidden) {
   EXPECT_EQ(app_get_mouse_event(app, &p), 0);
   EXPECT_EQ(app->visible_count, 0);
   EXPECT_EQ(p.x, -1);
+}
+
+TEST_F(HeadlessApp, QuitEndsTheMouseWaitAndStaysForTheMainLoop) {
+  Window *w = shown_window();
+  drain();
+  host_post_quit(0);
+  Point p{};
+  EXPECT_EQ(app_get_mouse_event(app, &p), 0);
+  EXPECT_EQ(w->visible & 1, 1);
+  EXPECT_EQ(app_do_event(app), 0) << "the loop outside sees the quit";
+}
+
+App *painting_app = nullptr;
+int timer_passes_in_paint = 0;
+void run_timers_in_paint(Window *, Graphics *) {
+  if (painting_app) timer_passes_in_paint += app_run_timers(painting_app);
+}
+
+TEST_F(HeadlessApp, TimerPassInsideAPaintReturns) {
+  // The paint counts as a pending event that no peek can take away.
+  app_new_timer(app, count_fire, 50);
+  Window *w = win_new(app, 0, 0, 50, 50, "paint", 0);
+  win_on_redraw(w, run_timers_in_paint);
+  painting_app = app;
+  timer_passes_in_paint = 0;
+  win_show(w);
+  painting_app = nullptr;
+  EXPECT_EQ(timer_passes_in_paint, 1);
 }
 
 TEST_F(HeadlessApp, ClipboardLineEnds) {

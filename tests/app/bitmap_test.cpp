@@ -236,4 +236,35 @@ TEST_F(BitmapTest, CopiesAndTextMakeTheTouchedAreaOpaque) {
   bitmap_del(t);
 }
 
+TEST_F(BitmapTest, ExclusiveOrOnABitmapTwiceRestoresItAndMakesItOpaque) {
+  Image *img = sprite();
+  Bitmap *spr = bitmap_from_image(win_, img);
+  Bitmap *b = bitmap_new(win_, 6, 6);
+  Graphics *g = gr_new_bitmap(b);
+  gr_set_colour(g, colour_rgb(0, 200, 0));
+  g->fill_rect(g, 0, 0, 6, 3);  // the top half opaque green, the rest transparent
+  const std::string before = picture(b->host_part.picture);
+  Graphics *s = gr_new_bitmap(spr);
+  gr_set_xor(g, colour_rgb(255, 255, 255));
+  gr_set_colour(g, colour_rgb(255, 0, 0));
+  for (int round = 0; round < 2; round++) {
+    g->copy_area(g, 0, 0, s, 0, 0, 6, 6);  // masked source: five-step path
+    g->fill_rect(g, 4, 4, 2, 2);
+    g->draw_line(g, 0, 5, 5, 0);
+  }
+  EXPECT_EQ(picture(b->host_part.picture), before);
+  gr_del(s);
+  gr_del(g);
+  // Touched pixels are opaque now: the sprite's square, the fill, the line.
+  std::vector<std::string> got = stamped(b);
+  EXPECT_EQ(got[0], "??????");  // green
+  EXPECT_EQ(got[3][0], 'r');
+  EXPECT_NE(got[3][2], 'r');
+  EXPECT_NE(got[5][5], 'r');
+  EXPECT_NE(got[5][0], 'r');
+  bitmap_del(b);
+  bitmap_del(spr);
+  image_free(img);
+}
+
 }  // namespace

@@ -26,6 +26,10 @@ TEST_F(Draw, XorColourIsCombinedWithTheBase) {
   gr_set_copy(g);
   gr_set_colour(g, colour_rgb(255, 0, 0));
   EXPECT_EQ(hex(host_brush_colour(g->host->brush)), "FF0000");
+  // A palette index: the host's index colour, the Colour kept.
+  gr_set_colour_index(g, 7);
+  EXPECT_EQ(hex(host_brush_colour(g->host->brush)), hex(host_palette_index(7)));
+  EXPECT_EQ(g->colour, colour_rgb(255, 0, 0));
   gr_del(g);
 }
 

@@ -66,6 +66,10 @@ TEST(PathTest, NormaliseCases) {
       {"a/././b", "a/b"},
       {"", ""},
       {"x/../", ""},
+      // A ".." left at a working start is no folder name to fold away.
+      {"a/../../../b", "../../b"},
+      {"x/a/../../../b", "x/../../b"},
+      {"/x/a/../../../b", "/x/../../b"},
   };
   for (const Case &c : cases) {
     char buf[64];

@@ -258,3 +258,37 @@ TEST_F(Keys, NullWindowGetsNothing) {
 }
 
 }  // namespace
+
+// Stands in for the menu bar's shortcut lookup in this test program, which
+// links no menus.
+std::vector<int> shortcuts;
+int menu_bar_accelerator(MenuBar *, int letter) {
+  shortcuts.push_back(letter);
+  return 1;
+}
+
+namespace {
+
+void consume_19(Window *, int code) {
+  if (code != 19) keys.push_back("passed");
+}
+void pass_all(Window *w, int) { w->pass_on = 1; }
+
+TEST_F(Keys, ControlLetterRunsTheMenuShortcutUnlessConsumed) {
+  shortcuts.clear();
+  win_on_key(w, pass_all);
+  EXPECT_EQ(win_key_event(w, 19, KEY_KIND_CONTROL), 0);
+  EXPECT_TRUE(shortcuts.empty()) << "no menu bar";
+  w->menu_bar = reinterpret_cast<MenuBar *>(&shortcuts);  // any non-null bar
+  win_on_key(w, consume_19);
+  EXPECT_EQ(win_key_event(w, 19, KEY_KIND_CONTROL), 1);
+  EXPECT_TRUE(shortcuts.empty()) << "on_key consumed Control+S";
+  win_on_key(w, pass_all);
+  EXPECT_EQ(win_key_event(w, 19, KEY_KIND_CONTROL), 0);
+  EXPECT_EQ(shortcuts, std::vector<int>{'S'});
+  EXPECT_EQ(win_key(w, 19), 0) << "characters never run shortcuts";
+  EXPECT_EQ(shortcuts.size(), 1u);
+  w->menu_bar = nullptr;
+}
+
+}  // namespace

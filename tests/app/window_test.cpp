@@ -163,6 +163,13 @@ TEST_F(HeadlessApp, CentredDialogStaysWhereItWasCentredWhenResized) {
   EXPECT_EQ(w->rect.height, 200);
 }
 
+TEST_F(HeadlessApp, CentredWindowMovesWhereItIsAsked) {
+  Window *w = win_new(app, 0, 0, 400, 150, "dialog", 0x5060);
+  win_set_pos(w, rect_set(50, 60, 0, 0));
+  EXPECT_EQ(w->rect.x, 50);
+  EXPECT_EQ(w->rect.y, 60);
+}
+
 TEST_F(HeadlessApp, OversizedWindowIsClampedToTheScreen) {
   Window *w = win_new(app, 500, 500, 2000, 2000, "big", 0);
   host_rect frame{};

@@ -101,11 +101,19 @@ TEST(PlaceCities, FillsExactlyAsManyGrassCellsAsAskedFor) {
 }
 
 TEST(PlaceCities, TooFewGrassCellsAllBecomeCities) {
+  TempDir dir;
+  InDir here(dir.path());
+  log_close();
   Board b = board_from({"~.~", "#.~", "~~."});
   EXPECT_EQ(place_cities(&b, 8), 3);
   EXPECT_EQ(board_terrain(b), "~#~\n##~\n~~#\n");
   Board none = board_from({"~~", "~~"});
   EXPECT_EQ(place_cities(&none, 8), 0);
+  log_close();
+  // The trace says how many cities there was room for.
+  EXPECT_EQ(read_text("log"),
+            "place_cities:1: only 3 grass cells for 8 cities\n"
+            "place_cities:1: only 0 grass cells for 8 cities\n");
 }
 
 TEST(PlaceCities, StaysInsideTheMap) {

@@ -387,3 +387,31 @@ TEST(Clipping, ARegionLimitsFillsTransfersLinesAndText) {
   host_region_delete(clip);
   host_region_delete(rb);
 }
+
+TEST(Pictures, OneBitRowsAreWholeSixteenBitWordsMostSignificantBitFirst) {
+  // 17 pixels wide: 4 bytes a row; pixel 16 is the top bit of byte 2.
+  const uint8_t rows[8] = {0x80, 0x01, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00};
+  host_picture p = host_picture_create_1bit(17, 2, rows, sizeof rows);
+  ASSERT_NE(p, host_picture{});
+  int stride = 0;
+  ASSERT_NE(host_picture_data(p, &stride), nullptr);
+  EXPECT_EQ(stride, 4);
+  host_device d = host_memory_device(host_device{});
+  host_select_picture(d, p);
+  EXPECT_EQ(host_get_pixel(d, 0, 0), M);
+  EXPECT_EQ(host_get_pixel(d, 15, 0), M);
+  EXPECT_EQ(host_get_pixel(d, 1, 0), 0u);
+  EXPECT_EQ(host_get_pixel(d, 16, 0), 0u);
+  EXPECT_EQ(host_get_pixel(d, 16, 1), M);
+  EXPECT_EQ(host_get_pixel(d, 15, 1), 0u);
+  int w = 0, h = 0, bits = 0;
+  host_picture_info(p, &w, &h, &bits);
+  EXPECT_EQ(bits, 1);
+  // A picture made to match a device holding a one-bit picture is one-bit too.
+  host_picture twin = host_picture_create_compatible(d, 3, 3);
+  host_picture_info(twin, &w, &h, &bits);
+  EXPECT_EQ(bits, 1);
+  host_picture_delete(twin);
+  host_delete_device(d);
+  host_picture_delete(p);
+}

@@ -6,64 +6,7 @@
 set -uo pipefail
 demo=$1
 work=$2
-mkdir -p "$work"
-cd "$work" || exit 1
-
-for tool in Xvfb xdotool import convert; do
-  if ! command -v "$tool" >/dev/null; then
-    if [ "$tool" = Xvfb ]; then
-      echo "SKIP: Xvfb is not installed (scripts/setup installs it)"
-      exit 77
-    fi
-    echo "FAIL: $tool is not installed (scripts/setup installs it)"
-    exit 1
-  fi
-done
-
-xvfb_pid=
-demo_pid=
-cleanup() {
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- demo output"
-  cat demo.out 2>/dev/null
-  echo "--- demo errors"
-  cat demo.err 2>/dev/null
-  exit 1
-}
-
-# Xvfb picks a free display number itself and writes it to the given descriptor.
-rm -f display.txt
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt 2>xvfb.err &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s display.txt ] && break
-  sleep 0.1
-done
-[ -s display.txt ] || { cat xvfb.err; fail "Xvfb did not start"; }
-export DISPLAY=:$(head -n1 display.txt)
-echo "Xvfb on $DISPLAY"
-
-# In a sanitizer build, the system libraries SDL loads (D-Bus, X drivers) keep
-# allocations at exit; our own code's leaks are checked by the unit tests.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-  KR_HOST=sdl SDL_AUDIODRIVER=dummy "$demo" >demo.out 2>demo.err &
-demo_pid=$!
-
-wait_for() {  # pattern, tenths of a second
-  for _ in $(seq "$2"); do
-    grep -qE "$1" demo.out 2>/dev/null && return 0
-    kill -0 "$demo_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
+. "$(dirname "$0")/../real_window.sh"
 
 wait_for '^ready$' 100 || fail "the demo never reported its windows painted"
 read -r _ _ _ cx cy cw ch < <(grep '^window 1 client' demo.out)

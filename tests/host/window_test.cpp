@@ -415,3 +415,36 @@ TEST_F(Windows, ServicesOfTheHeadlessBackend) {
   std::remove("host_test.wav");
   EXPECT_EQ(host_display_has_palette(), 0);
 }
+
+TEST_F(Windows, TheIdleHookFeedsAWaitingLoop) {
+  host_window_show(w, HOST_SHOW_NORMAL);
+  drain();
+  r.msgs.clear();
+  struct feeder {
+    host_window w;
+    int calls = 0;
+  } f{w};
+  host_headless_set_idle(
+      [](void* ctx) {
+        auto* fd = static_cast<feeder*>(ctx);
+        if (fd->calls++ == 0) host_inject_click(fd->w, HOST_BUTTON_LEFT, 12, 34, 0);
+      },
+      &f);
+  host_msg m{};
+  while (host_get_message(&m)) host_dispatch(&m);
+  EXPECT_EQ(f.calls, 2);  // once to click, once more finding nothing: the loop ends
+  ASSERT_EQ(r.msgs.size(), 2u);
+  EXPECT_EQ(r.msgs[0].type, HOST_MSG_LBUTTONDOWN);
+  EXPECT_EQ(r.msgs[0].lparam, intptr_t(12 | 34 << 16));
+}
+
+TEST(HeadlessScreen, TheScreenSizeComesFromTheSetting) {
+  host_headless_set_screen(800, 600);
+  ASSERT_EQ(host_start_backend(HOST_BACKEND_HEADLESS), HOST_BACKEND_HEADLESS);
+  EXPECT_EQ(host_metric(HOST_METRIC_SCREEN_W), 800);
+  EXPECT_EQ(host_metric(HOST_METRIC_SCREEN_H), 600);
+  EXPECT_EQ(host_metric(HOST_METRIC_SCREEN_W_MM), 800 * 254 / 960);
+  host_stop();
+  host_headless_set_screen(1024, 768);
+  EXPECT_EQ(host_metric(HOST_METRIC_SCREEN_W), 0);  // no backend, no screen
+}

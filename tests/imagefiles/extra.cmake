@@ -18,3 +18,9 @@ if(KR_CONVERT AND KR_GIFLIB AND KR_STB_INCLUDE)
 else()
   message(STATUS "imagefiles peer comparison skipped: needs ImageMagick convert, giflib and stb_image")
 endif()
+
+# The readers under the checked allocator, installed before anything else.
+add_executable(imagefiles_memory_tests ${CMAKE_CURRENT_LIST_DIR}/memory/checked_memory.cpp)
+target_include_directories(imagefiles_memory_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(imagefiles_memory_tests PRIVATE krtk PkgConfig::LIBPNG JPEG::JPEG GTest::gtest)
+gtest_discover_tests(imagefiles_memory_tests WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)

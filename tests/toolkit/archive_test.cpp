@@ -92,7 +92,7 @@ bool reference_match(const char *p, const char *s) {
   if (*s == 0) return false;
   if (*p == '?') {
     const char *t = s + 1;
-    if (static_cast<unsigned char>(*s) >= 0x80)
+    if (static_cast<unsigned char>(*s) >= 0xC0)
       while ((static_cast<unsigned char>(*t) & 0xC0) == 0x80) t++;
     return reference_match(p + 1, t);
   }
@@ -173,6 +173,10 @@ TEST(ArchiveTest, MatchCases) {
       {"?.gif", "\xE2\x82\xAC.gif", 1},
       {"?.gif", "ab.gif", 0},
       {"?.gif", ".gif", 0},
+      // Stray continuation bytes are one character each.
+      {"?", "\xA9\xA9", 0},
+      {"??", "\xA9\xA9", 1},
+      {"?", "\xC3\xA9\xA9", 1},
       {"a*", "a", 1},
       {"*a", "bba", 1},
       {"*a", "bab", 0},
@@ -191,8 +195,8 @@ TEST(ArchiveTest, MatchCases) {
 
 TEST(ArchiveTest, MatchAgreesWithTheDefinition) {
   // Short random patterns and names over a few bytes, a two-byte and a
-  // three-byte UTF-8 character.
-  const std::vector<std::string> name_pieces = {"a", "b", "/", "\xC3\xA9", "\xE2\x82\xAC"};
+  // three-byte UTF-8 character and a stray continuation byte.
+  const std::vector<std::string> name_pieces = {"a", "b", "/", "\xC3\xA9", "\xE2\x82\xAC", "\xA9"};
   const std::vector<std::string> pattern_pieces = {"a", "b", "/", "*", "?", "\xC3\xA9", "\xC3", "\xA9"};
   std::mt19937 rng(1234);
   for (int i = 0; i < 20000; i++) {

@@ -34,7 +34,19 @@ host_window window_for(uint32_t id) {
 bool start() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Like the windows the toolkit was made for, a window does not capture the
+  // mouse: a release outside it is not seen.
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  // SDL falls back to drivers that show nothing; without a display there is
+  // no window system, unless someone asked for such a driver by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool invisible = !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                   std::strcmp(driver, "evdev") == 0;
+  if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
+    SDL_Quit();
+    return false;
+  }
   // No audio device means silence, not failure.
   st().audio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   SDL_StopTextInput();
@@ -234,7 +246,7 @@ void handle(const SDL_Event& e) {
       uint32_t k = buttons_of(e.motion.state) | mods_of(SDL_GetModState());
       set_input_keys(k);
       queue_input(h, HOST_MSG_MOUSEMOVE, k & 0x1F,
-                  intptr_t((uint32_t(e.motion.x) & 0xFFFF) | (uint32_t(e.motion.y) & 0xFFFF) << 16), 0);
+                  pack_xy(e.motion.x, e.motion.y), 0);
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -250,7 +262,7 @@ void handle(const SDL_Event& e) {
       uint32_t k = buttons_of(SDL_GetMouseState(nullptr, nullptr)) | mods_of(SDL_GetModState());
       set_input_keys(k);
       queue_input(h, type, k & 0x1F,
-                  intptr_t((uint32_t(e.button.x) & 0xFFFF) | (uint32_t(e.button.y) & 0xFFFF) << 16), 0);
+                  pack_xy(e.button.x, e.button.y), 0);
       break;
     }
     case SDL_KEYDOWN:

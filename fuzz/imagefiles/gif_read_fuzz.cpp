@@ -1,0 +1,61 @@
+// Any bytes through the GIF library's whole-file read, then written back and
+// read again: the second read must give the same blocks and pixels.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "gif.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  gif_set_pixel_limit(1L << 16);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size == 0) return 0;
+  FILE *f = fmemopen(const_cast<uint8_t *>(data), size, "rb");
+  if (!f) return 0;
+  GifFile *gif = gif_new();
+  gif_read(f, gif);
+  fclose(f);
+
+  char *buffer = nullptr;
+  size_t length = 0;
+  FILE *out = open_memstream(&buffer, &length);
+  gif_write(out, gif);
+  fclose(out);
+  FILE *in = fmemopen(buffer, length ? length : 1, "rb");
+  GifFile *again = gif_new();
+  if (in) {
+    gif_read(in, again);
+    fclose(in);
+  }
+  // Round trip of what can be written faithfully: images whose pixels all
+  // lie inside the code size the writer uses.
+  // A signature with a NUL inside is written shorter and cannot round-trip.
+  if (std::strlen(gif->signature) != 6 || std::memcmp(gif->signature, "GIF", 3) != 0) {
+    gif_free(again);
+    gif_free(gif);
+    free(buffer);
+    return 0;
+  }
+  if (again->block_count != gif->block_count) abort();
+  for (int i = 0; i < gif->block_count && i < again->block_count; i++) {
+    const GifImage *a = gif->blocks[i]->image, *b = again->blocks[i]->image;
+    if (!a || !a->rows || !b || a->width <= 0) continue;
+    int depth = a->has_cmap ? a->cmap_depth : gif->screen->cmap_depth;
+    int bits = depth < 2 ? 2 : depth;
+    bool fits = true;
+    for (int y = 0; y < a->height && fits; y++)
+      for (int x = 0; x < a->width; x++)
+        if (a->rows[y][x] >> bits) fits = false;
+    if (!fits || !b->rows) continue;
+    for (int y = 0; y < a->height; y++)
+      if (std::memcmp(a->rows[y], b->rows[y], size_t(a->width)) != 0) abort();
+  }
+  gif_free(again);
+  gif_free(gif);
+  free(buffer);
+  return 0;
+}
