@@ -301,6 +301,24 @@ TEST_F(FontTest, TextOnWindowsAndBitmapsMatchesTheImage) {
     for (int32_t x = 0; x < 120; x++)
       differ += c.inked(x, y) != (host_window_pixel(win->host_part.window, x, y) != 0xFFFFFF);
   EXPECT_EQ(differ, 0);
+  // In exclusive-or mode drawing twice gives the window back.
+  std::vector<host_colour> before;
+  for (int32_t y = 0; y < 20; y++)
+    for (int32_t x = 0; x < 120; x++) before.push_back(host_window_pixel(win->host_part.window, x, y));
+  Graphics *xg = gr_new_window(win);
+  gr_set_font(xg, f);
+  gr_set_xor(xg, colour_rgb(255, 255, 255));
+  gr_set_colour(xg, colour_rgb(255, 0, 0));
+  xg->draw_text(xg, 5, 3, text, len);
+  int changed = 0;
+  for (int32_t y = 0; y < 20; y++)
+    for (int32_t x = 0; x < 120; x++) changed += host_window_pixel(win->host_part.window, x, y) != before[size_t(y * 120 + x)];
+  EXPECT_GT(changed, 50);
+  xg->draw_text(xg, 5, 3, text, len);
+  gr_del(xg);
+  for (int32_t y = 0; y < 20; y++)
+    for (int32_t x = 0; x < 120; x++)
+      ASSERT_EQ(host_window_pixel(win->host_part.window, x, y), before[size_t(y * 120 + x)]) << x << "," << y;
   // On a transparent Bitmap only the ink becomes opaque.
   Bitmap *bm = bitmap_new(win, 120, 20);
   Graphics *bg = gr_new_bitmap(bm);
