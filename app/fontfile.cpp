@@ -46,7 +46,7 @@ int suffixes_for(uint32_t style, Suffix out[4]) {
   return n;
 }
 
-// A growable path string.
+// A file name being tried; fits is false when it was too long to be one.
 struct Path {
   char text[1024];
   bool fits = true;

@@ -292,50 +292,36 @@ int gr_frame_ellipse(Graphics *g, int32_t x, int32_t y, int32_t w, int32_t h) {
     for (int32_t r = 0; r < ih; r++)
       if (in[size_t(r)] < iw) inner[size_t(r + t)] = t + in[size_t(r)];
   }
-  // Segments of the top half, row by row.
+  // The spans of each row of the top half.
+  struct RowSpans {
+    int n;
+    int32_t l[2], r[2];
+  };
   const int32_t half = (h + 1) / 2;
-  std::vector<int32_t> seg_l(static_cast<size_t>(half)), seg_r(seg_l), seg_n(seg_l);
+  std::vector<RowSpans> rows(static_cast<size_t>(half));
   int32_t prev = w / 2;
   for (int32_t r = 0; r < half; r++) {
+    RowSpans &row = rows[size_t(r)];
     const int32_t lo = outer[size_t(r)];
-    seg_l[size_t(r)] = lo;
     if (lo >= w) {
-      seg_n[size_t(r)] = 0;
+      row.n = 0;
       continue;
     }
-    int32_t thick = std::max({inner[size_t(r)] - lo, t, prev - lo + 1});
-    if (inner[size_t(r)] >= w || r < t || lo + thick >= w - lo - thick) {
-      seg_n[size_t(r)] = 1;
-      seg_r[size_t(r)] = w - lo;
+    const int32_t in = inner[size_t(r)];
+    const int32_t thick = std::max({in - lo, t, prev - lo + 1});
+    if (in >= w || r < t || lo + thick >= w - lo - thick) {
+      row = RowSpans{1, {lo, 0}, {w - lo, 0}};
     } else {
-      seg_n[size_t(r)] = 2;
-      seg_r[size_t(r)] = lo + thick;
+      row = RowSpans{2, {lo, w - lo - thick}, {lo + thick, w - lo}};
     }
     prev = lo;
   }
   RowMerger top{g, x, 1};
   RowMerger bottom{g, x, -1};
-  auto spans_of = [&](int32_t r, int32_t *l, int32_t *rr) {
-    const int32_t lo = seg_l[size_t(r)];
-    if (seg_n[size_t(r)] == 1) {
-      l[0] = lo, rr[0] = seg_r[size_t(r)];
-      return 1;
-    }
-    l[0] = lo, rr[0] = seg_r[size_t(r)];
-    l[1] = w - seg_r[size_t(r)], rr[1] = w - lo;
-    return 2;
-  };
-  for (int32_t r = 0; r < half; r++) {
-    int32_t l[2], rr[2];
-    const int n = seg_n[size_t(r)] ? spans_of(r, l, rr) : 0;
-    top.row(y + r, l, rr, n);
-  }
-  // Rows of the bottom half, walking upwards from the last row.
-  for (int32_t r = 0; r < h - half; r++) {
-    int32_t l[2], rr[2];
-    const int n = seg_n[size_t(r)] ? spans_of(r, l, rr) : 0;
-    bottom.row(y + h - 1 - r, l, rr, n);
-  }
+  for (int32_t r = 0; r < half; r++) top.row(y + r, rows[size_t(r)].l, rows[size_t(r)].r, rows[size_t(r)].n);
+  // The bottom half mirrors the top, walking upwards from the last row.
+  for (int32_t r = 0; r < h - half; r++)
+    bottom.row(y + h - 1 - r, rows[size_t(r)].l, rows[size_t(r)].r, rows[size_t(r)].n);
   top.flush();
   bottom.flush();
   return top.ok & bottom.ok;

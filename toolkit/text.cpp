@@ -46,7 +46,7 @@ int32_t line_x(uint32_t flags, bool rtl, int32_t x, int32_t w, int32_t lw) {
 // spaces, the spaces stretched so that the line fills w. Returns 0 when the
 // line cannot be stretched (it is then drawn as a left line by the caller).
 int draw_justified(Graphics *g, const Font *font, int32_t x, int32_t y, int32_t w, bool rtl,
-                   const char *text, int32_t length, int *ok) {
+                   const char *text, int32_t length) {
   int32_t begin = 0, end = length;
   while (begin < end && text[begin] == ' ') begin++;
   while (end > begin && text[end - 1] == ' ') end--;
@@ -64,7 +64,7 @@ int draw_justified(Graphics *g, const Font *font, int32_t x, int32_t y, int32_t 
     if (!space)
       while (j < end && text[j] != ' ') j++;
     const int32_t tw = font_text_width(font, text + i, j - i);
-    *ok &= g->draw_text(g, pos, y, text + i, j - i);
+    g->draw_text(g, pos, y, text + i, j - i);
     int32_t advance = tw + (space ? per_space : 0);
     if (spare > 0) advance++, spare--;
     pos += rtl ? -advance : advance;
@@ -210,21 +210,19 @@ const char *gr_text_in_rect(Graphics *g, int32_t x, int32_t y, int32_t w, int32_
   int32_t remaining = length;
   int32_t line_y = y;
   const int32_t bottom = y + h;
-  int ok = 1;
   while (remaining > 0 && line_y <= bottom) {
     text_fit_line(font, w, &line, &cursor, &remaining);
     bool drawn = false;
     if ((flags & 3) == TEXT_JUSTIFY && !(flags & TEXT_CENTRE) && !line.ended_at_newline && remaining > 0)
-      drawn = draw_justified(g, font, x, line_y, w, rtl, line.bytes, line.length, &ok);
+      drawn = draw_justified(g, font, x, line_y, w, rtl, line.bytes, line.length);
     if (!drawn) {
       const uint32_t mode = (flags & 3) == TEXT_JUSTIFY && !(flags & TEXT_CENTRE) ? TEXT_LEFT : flags;
       const int32_t lw = font_text_width(font, line.bytes, line.length);
-      ok &= g->draw_text(g, line_x(mode, rtl, x, w, lw), line_y, line.bytes, line.length);
+      g->draw_text(g, line_x(mode, rtl, x, w, lw), line_y, line.bytes, line.length);
     }
     line_y += line_height;
   }
   text_line_free(&line);
-  (void)ok;
 
   gr_set_text_flags(g, saved_flags);
   gr_set_clip_region(g, saved);
