@@ -12,11 +12,11 @@ add_custom_command(OUTPUT ${kr_seed_dir}/stamp
                    DEPENDS imagefiles_make_seeds)
 add_custom_target(imagefiles_seeds ALL DEPENDS ${kr_seed_dir}/stamp)
 
-kr_fuzz_target(fuzz_image_read_stream
+kr_fuzz_target(image_read_stream_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/imagefiles/image_read_stream_fuzz.cpp
   LIBS krtk
   CORPUS ${kr_seed_dir})
-kr_fuzz_target(fuzz_gif_read
+kr_fuzz_target(gif_read_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/imagefiles/gif_read_fuzz.cpp
   LIBS krtk
   CORPUS ${kr_seed_dir})
