@@ -234,8 +234,10 @@ void control_set_foreground(Control *c, Colour colour) {
 Colour control_foreground(const Control *c) { return c->foreground; }
 
 void control_set_text(Control *c, const char *text) {
+  // Copied before the old copy goes: the text may be that copy.
+  char *copy = text ? string_copy(text) : nullptr;
   string_free(c->text);
-  c->text = text ? string_copy(text) : nullptr;
+  c->text = copy;
   control_refresh(c);
 }
 

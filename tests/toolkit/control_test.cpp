@@ -158,6 +158,15 @@ TEST_F(Controls, FlagsRedrawOnlyOnChange) {
   EXPECT_EQ(actions, 1) << "on_refresh replaces the redraw";
 }
 
+TEST_F(Controls, TextSetFromItsOwnCopy) {
+  Control *c = control_create(w, 10, 10, 30, 30);
+  control_set_text(c, "Place 5 shots");
+  control_set_text(c, control_text(c));
+  EXPECT_STREQ(control_text(c), "Place 5 shots");
+  control_set_text(c, nullptr);
+  EXPECT_EQ(control_text(c), nullptr);
+}
+
 TEST_F(Controls, RedrawPaintsTheControlAndItsChildrenClipped) {
   Control *c = control_create(w, 10, 10, 40, 40);
   c->background = colour_rgb(255, 0, 0);
