@@ -115,6 +115,17 @@ TEST_F(Controls, DeletingFocusAndGrabbedClearsThem) {
   EXPECT_TRUE(in(w->open_region, 10, 10));
 }
 
+TEST_F(Controls, DestroyingAControlGivesItsAreaBack) {
+  Control *under = control_create(w, 10, 10, 40, 40);
+  Control *front = control_create(w, 30, 30, 40, 40);
+  control_create_child(front, 5, 5, 10, 10);
+  ASSERT_FALSE(in(under->visible_region, 35, 35));
+  control_destroy(front);
+  EXPECT_TRUE(in(under->visible_region, 35, 35)) << "the Control beneath gets the overlap back";
+  EXPECT_TRUE(in(w->open_region, 65, 65)) << "the Window gets the rest back";
+  EXPECT_EQ(w->control_count, 1);
+}
+
 TEST_F(Controls, BackgroundTurnedTransparentLetsTheWindowDrawUnder) {
   w->background = colour_rgb(0, 0, 255);
   Control *c = control_create(w, 10, 10, 30, 30);
