@@ -88,7 +88,8 @@ Control *search(int32_t count, Control **list, int32_t x, int32_t y) {
 // After a change of position or size.
 void moved(Control *c) {
   if (!(c->flags & CONTROL_VISIBLE)) return;
-  layout_if_shown(control_window(c));
+  // Also in a hidden Window: the positions in the Window follow the move.
+  control_layout(control_window(c));
   if (c->on_layout) c->on_layout(c);
 }
 

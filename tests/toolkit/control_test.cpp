@@ -97,6 +97,22 @@ TEST_F(Controls, MovingLaysOutAgain) {
   EXPECT_EQ(control_area(c).width, 5);
 }
 
+int32_t abs_x_seen = -1;
+void note_abs_x(Control *c) { abs_x_seen = c->abs_x; }
+
+TEST_F(Controls, MovingInAHiddenWindowUpdatesThePositionInTheWindow) {
+  Control *parent = control_create(w, 20, 20, 100, 60);
+  Control *child = control_create_child(parent, 10, 5, 30, 20);
+  control_on_layout(child, note_abs_x);
+  win_hide(w);
+  control_move(child, 40, 5);
+  EXPECT_EQ(child->abs_x, 60);
+  EXPECT_EQ(abs_x_seen, 60) << "on_layout sees the new position";
+  control_set_rect(parent, 0, 0, 100, 60);
+  EXPECT_EQ(child->abs_x, 40);
+  EXPECT_EQ(child->visible_region->count, 0) << "nothing is on screen while hidden";
+}
+
 TEST_F(Controls, DeletingFocusAndGrabbedClearsThem) {
   Control *parent = control_create(w, 0, 0, 100, 50);
   Control *field = control_create_child(parent, 5, 5, 20, 20);
