@@ -225,11 +225,13 @@ void win_set_background(Window *w, Colour colour) {
 Colour win_get_background(const Window *w) { return w->background; }
 
 void win_set_palette(Window *w, const Palette *palette) {
+  // Copied before the old copy goes: the palette may be that copy.
+  Palette *copy = palette ? palette_create(palette->count, palette->colours) : nullptr;
   palette_free(w->palette);
-  w->palette = nullptr;
+  w->palette = copy;
   delete_host_palette(w);
-  if (palette) {
-    w->palette = palette_create(palette->count, palette->colours);
+  if (copy) {
+    palette = copy;
     host_colour *entries = static_cast<host_colour *>(mem_alloc(long(palette->count > 0 ? palette->count : 1) * long(sizeof(host_colour))));
     for (int32_t i = 0; i < palette->count; i++) {
       const Colour c = palette->colours[i];

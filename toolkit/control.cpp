@@ -88,7 +88,8 @@ Control *search(int32_t count, Control **list, int32_t x, int32_t y) {
 // After a change of position or size.
 void moved(Control *c) {
   if (!(c->flags & CONTROL_VISIBLE)) return;
-  layout_if_shown(control_window(c));
+  // Also in a hidden Window: the positions in the Window follow the move.
+  control_layout(control_window(c));
   if (c->on_layout) c->on_layout(c);
 }
 
@@ -124,6 +125,26 @@ Graphics *control_graphics(Control *c) {
   return gr_new_control(c);
 }
 
+// Destroys c and its subtree. Only the top of the subtree lays the Window out
+// again once it has left its list: the children go with it.
+void destroy_tree(Control *c, bool top) {
+  if (c->on_destroy) c->on_destroy(c);
+  while (c->child_count > 0) destroy_tree(c->children[c->child_count - 1], false);
+  Window *w = control_window(c);
+  if (w) {
+    if (w->grabbed == c) w->grabbed = nullptr;
+    if (w->focus == c) w->focus = nullptr;
+  }
+  int32_t *count = nullptr;
+  Control ***list = nullptr;
+  owner_list(c, &count, &list);
+  if (count) list_remove(count, list, c);
+  region_free(c->visible_region);
+  string_free(c->text);
+  mem_free(c);
+  if (top) layout_if_shown(w);
+}
+
 }  // namespace
 
 Control *control_create(Window *window, int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -144,28 +165,11 @@ Control *control_create_child(Control *parent, int32_t x, int32_t y, int32_t wid
   return c;
 }
 
-void control_delete(Control *c) {
-  if (!c) return;
-  Window *w = control_window(c);
-  control_destroy(c);
-  layout_if_shown(w);
-}
+// Removing a Control from a visible Window's list lays the Window out again.
+void control_delete(Control *c) { control_destroy(c); }
 
 void control_destroy(Control *c) {
-  if (!c) return;
-  if (c->on_destroy) c->on_destroy(c);
-  while (c->child_count > 0) control_destroy(c->children[c->child_count - 1]);
-  if (Window *w = control_window(c)) {
-    if (w->grabbed == c) w->grabbed = nullptr;
-    if (w->focus == c) w->focus = nullptr;
-  }
-  int32_t *count = nullptr;
-  Control ***list = nullptr;
-  owner_list(c, &count, &list);
-  if (count) list_remove(count, list, c);
-  region_free(c->visible_region);
-  string_free(c->text);
-  mem_free(c);
+  if (c) destroy_tree(c, true);
 }
 
 Window *control_window(const Control *c) {
@@ -234,8 +238,10 @@ void control_set_foreground(Control *c, Colour colour) {
 Colour control_foreground(const Control *c) { return c->foreground; }
 
 void control_set_text(Control *c, const char *text) {
+  // Copied before the old copy goes: the text may be that copy.
+  char *copy = text ? string_copy(text) : nullptr;
   string_free(c->text);
-  c->text = text ? string_copy(text) : nullptr;
+  c->text = copy;
   control_refresh(c);
 }
 

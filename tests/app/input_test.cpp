@@ -288,6 +288,19 @@ TEST_F(Keys, ControlLetterRunsTheMenuShortcutUnlessConsumed) {
   EXPECT_EQ(shortcuts, std::vector<int>{'S'});
   EXPECT_EQ(win_key(w, 19), 0) << "characters never run shortcuts";
   EXPECT_EQ(shortcuts.size(), 1u);
+  // Control+M reaches the handlers as a line feed but stays M for the menu.
+  keys.clear();
+  win_on_key(w, window_key);
+  w->pass_on = 0;
+  Control *field = control_create(w, 0, 0, 10, 10);
+  control_on_key(field, focus_key_pass);
+  control_set_focus(field);
+  EXPECT_EQ(win_key_down(w, HOST_KEY_A + 12, 0, 1), 1);
+  EXPECT_EQ(keys, (std::vector<std::string>{"focus 10", "key 10"}));
+  win_on_key(w, pass_all);
+  shortcuts.clear();
+  EXPECT_EQ(win_key_down(w, HOST_KEY_A + 12, 0, 1), 0);
+  EXPECT_EQ(shortcuts, std::vector<int>{'M'});
   w->menu_bar = nullptr;
 }
 

@@ -244,6 +244,19 @@ TEST_F(HeadlessApp, PaletteIsCopiedAndReplaced) {
   EXPECT_EQ(w->host_part.palette, host_palette{});
 }
 
+TEST_F(HeadlessApp, WindowTakesItsOwnPaletteAgain) {
+  Window *w = shown_window();
+  const Colour colours[3] = {colour_rgb(1, 2, 3), colour_rgb(4, 5, 6), colour_rgb(7, 8, 9)};
+  Palette *p = palette_create(3, colours);
+  win_set_palette(w, p);
+  palette_free(p);
+  win_set_palette(w, win_get_palette(w));  // the copy it already holds
+  ASSERT_NE(win_get_palette(w), nullptr);
+  ASSERT_EQ(win_get_palette(w)->count, 3);
+  EXPECT_EQ(win_get_palette(w)->colours[2], colour_rgb(7, 8, 9));
+  EXPECT_NE(w->host_part.palette, host_palette{});
+}
+
 TEST_F(HeadlessApp, TitleAndDataAndDeletion) {
   Window *w = shown_window();
   win_set_title(w, "Vorli's Kettlerain");

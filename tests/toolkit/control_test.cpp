@@ -97,6 +97,22 @@ TEST_F(Controls, MovingLaysOutAgain) {
   EXPECT_EQ(control_area(c).width, 5);
 }
 
+int32_t abs_x_seen = -1;
+void note_abs_x(Control *c) { abs_x_seen = c->abs_x; }
+
+TEST_F(Controls, MovingInAHiddenWindowUpdatesThePositionInTheWindow) {
+  Control *parent = control_create(w, 20, 20, 100, 60);
+  Control *child = control_create_child(parent, 10, 5, 30, 20);
+  control_on_layout(child, note_abs_x);
+  win_hide(w);
+  control_move(child, 40, 5);
+  EXPECT_EQ(child->abs_x, 60);
+  EXPECT_EQ(abs_x_seen, 60) << "on_layout sees the new position";
+  control_set_rect(parent, 0, 0, 100, 60);
+  EXPECT_EQ(child->abs_x, 40);
+  EXPECT_EQ(child->visible_region->count, 0) << "nothing is on screen while hidden";
+}
+
 TEST_F(Controls, DeletingFocusAndGrabbedClearsThem) {
   Control *parent = control_create(w, 0, 0, 100, 50);
   Control *field = control_create_child(parent, 5, 5, 20, 20);
@@ -113,6 +129,17 @@ TEST_F(Controls, DeletingFocusAndGrabbedClearsThem) {
   EXPECT_EQ(w->control_count, 0);
   EXPECT_EQ(w->controls, nullptr);
   EXPECT_TRUE(in(w->open_region, 10, 10));
+}
+
+TEST_F(Controls, DestroyingAControlGivesItsAreaBack) {
+  Control *under = control_create(w, 10, 10, 40, 40);
+  Control *front = control_create(w, 30, 30, 40, 40);
+  control_create_child(front, 5, 5, 10, 10);
+  ASSERT_FALSE(in(under->visible_region, 35, 35));
+  control_destroy(front);
+  EXPECT_TRUE(in(under->visible_region, 35, 35)) << "the Control beneath gets the overlap back";
+  EXPECT_TRUE(in(w->open_region, 65, 65)) << "the Window gets the rest back";
+  EXPECT_EQ(w->control_count, 1);
 }
 
 TEST_F(Controls, BackgroundTurnedTransparentLetsTheWindowDrawUnder) {
@@ -156,6 +183,15 @@ TEST_F(Controls, FlagsRedrawOnlyOnChange) {
   control_set_text(c, "again");
   EXPECT_EQ(draws, 6);
   EXPECT_EQ(actions, 1) << "on_refresh replaces the redraw";
+}
+
+TEST_F(Controls, TextSetFromItsOwnCopy) {
+  Control *c = control_create(w, 10, 10, 30, 30);
+  control_set_text(c, "Place 5 shots");
+  control_set_text(c, control_text(c));
+  EXPECT_STREQ(control_text(c), "Place 5 shots");
+  control_set_text(c, nullptr);
+  EXPECT_EQ(control_text(c), nullptr);
 }
 
 TEST_F(Controls, RedrawPaintsTheControlAndItsChildrenClipped) {
