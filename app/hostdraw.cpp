@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <span>
+#include <vector>
 
 #include "bitmap.h"
 #include "font.h"
@@ -87,6 +88,16 @@ static std::span<const Rect> clip_rects(const Graphics *g) {
   const Rect *rects = nullptr;
   int32_t n = gr_clip_rects(g, &rects);
   return {rects, size_t(n)};
+}
+
+// The clip rectangles of a copy that moves pixels by (mx, my); within one
+// device they go against the move, so that no part reads what an earlier
+// part has already written.
+static std::vector<Rect> copy_rects(const Graphics *g, bool same_device, int32_t mx, int32_t my) {
+  std::span<const Rect> rects = clip_rects(g);
+  std::vector<Rect> out(rects.begin(), rects.end());
+  if (same_device) gr_order_for_move(out.data(), int32_t(out.size()), mx, my);
+  return out;
 }
 
 static bool has_area(Rect r) { return r.width > 0 && r.height > 0; }
@@ -281,7 +292,7 @@ static int scroll_copy(Graphics *dst, const CopyPlan &plan) {
   host_device d = device_of(dst);
   host_region uncovered = host_region_create(nullptr);
   host_region part = host_region_create(nullptr);
-  for (const Rect &c : clip_rects(dst)) {
+  for (const Rect &c : copy_rects(dst, true, plan.dest.x - plan.sx, plan.dest.y - plan.sy)) {
     Rect p = rect_intersection(plan.dest, c);
     if (!has_area(p)) continue;
     const host_rect from{plan.sx + p.x - plan.dest.x, plan.sy + p.y - plan.dest.y, p.width, p.height};
@@ -314,7 +325,8 @@ int hostdraw_copy_area(Graphics *dst, int32_t dx, int32_t dy, Graphics *src, int
   if ((masked && !mask.ok()) || (target && !same_mask && !target_mask.ok())) return 0;
   const host_device tm = same_mask ? mask.get() : target_mask.get();
   int ok = 1;
-  for (const Rect &c : clip_rects(dst)) {
+  const bool same_device = source.dev == device_of(dst);
+  for (const Rect &c : copy_rects(dst, same_device, plan.dest.x - plan.sx, plan.dest.y - plan.sy)) {
     Rect p = rect_intersection(plan.dest, c);
     if (!has_area(p)) continue;
     ok &= copy_part(dst, p, source.dev, mask.get(), plan.sx + p.x - plan.dest.x, plan.sy + p.y - plan.dest.y,

@@ -119,6 +119,13 @@ int32_t gr_clip_rects(const Graphics *g, const Rect **rects) {
   return 1;
 }
 
+void gr_order_for_move(Rect *rects, int32_t count, int32_t mx, int32_t my) {
+  std::sort(rects, rects + count, [mx, my](const Rect &a, const Rect &b) {
+    if (a.y != b.y) return my > 0 ? a.y > b.y : a.y < b.y;
+    return mx > 0 ? a.x > b.x : a.x < b.x;
+  });
+}
+
 // One run of a line, line_width thick across it.
 static int run(Graphics *g, int32_t x, int32_t y, int32_t w, int32_t h) { return g->fill_rect(g, x, y, w, h); }
 

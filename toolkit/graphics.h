@@ -110,6 +110,11 @@ void gr_set_clip_region(Graphics *g, const Region *region);
 // clip's rectangles, or the single rectangle bounds without a clip. Returns
 // their number and points *rects at them.
 int32_t gr_clip_rects(const Graphics *g, const Rect **rects);
+// Puts banded clip rectangles in the order a copy inside one picture that
+// moves pixels by (mx, my) must take them, so that no rectangle reads what
+// an earlier one has already written: the bands against the vertical move,
+// the rectangles of a band against the horizontal move.
+void gr_order_for_move(Rect *rects, int32_t count, int32_t mx, int32_t my);
 
 // The run-slice line: the line from (x1, y1) to (x2, y2) as runs drawn with
 // g's fill_rect, each line_width thick (to the right of steep lines, below

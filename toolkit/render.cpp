@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "font.h"
 #include "graphics.h"
@@ -229,6 +230,13 @@ int render_copy_area(Graphics *dst, int32_t dx, int32_t dy, Graphics *src, int32
   Colour *row32 = nullptr;
   uint8_t *row8 = nullptr;
   ClipRects cr = clip_rects(dst);
+  // Within one image the parts themselves go against the move too.
+  std::vector<Rect> ordered;
+  if (same && cr.count > 1) {
+    ordered.assign(cr.rects, cr.rects + cr.count);
+    gr_order_for_move(ordered.data(), cr.count, -cx, -cy);
+    cr.rects = ordered.data();
+  }
   for (int32_t i = 0; i < cr.count; i++) {
     Rect p = rect_intersection(target, cr.rects[i]);
     p = rect_intersection(p, image_rect(dimg));

@@ -368,3 +368,51 @@ TEST_F(Draw, PointSizesFollowTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copy inside one window or one Bitmap under a clip of several bands and
+// of several rectangles in a band moves every pixel of the clipped
+// destination from where it was before the copy, whichever way it goes.
+TEST_F(Draw, CopyWithinOnePictureUnderABandedClip) {
+  Image *img = image_create(100, 60, 32);
+  for (int y = 0; y < 60; y++)
+    for (int x = 0; x < 100; x++) img->rows32[y][x] = colour_rgb(x, y, 50);
+  Bitmap *picture = bitmap_from_image(win_, img);
+  Region *clip = region_create_rect(0, 0, 40, 20);
+  region_union_rect(clip, 50, 0, 50, 20, clip);
+  region_union_rect(clip, 0, 20, 100, 40, clip);
+  const int moves[][2] = {{3, 5}, {-3, 5}, {3, -5}, {-3, -5}, {4, 0}, {-4, 0}, {0, 6}, {0, -6}};
+  for (const auto &m : moves) {
+    for (int on_bitmap = 0; on_bitmap < 2; on_bitmap++) {
+      Bitmap *b = bitmap_from_image(win_, img);
+      Graphics *g = on_bitmap ? gr_new_bitmap(b) : gr_new_window(win_);
+      if (!on_bitmap) {
+        Graphics *p = gr_new_bitmap(picture);
+        g->copy_area(g, 0, 0, p, 0, 0, 100, 60);
+        gr_del(p);
+      }
+      gr_set_clip_region(g, clip);
+      EXPECT_EQ(g->copy_area(g, m[0], m[1], g, 0, 0, 100, 60), 1);
+      host_device dev = host_memory_device(host_device{});
+      host_select_picture(dev, b->host_part.picture);
+      for (int y = 0; y < 60; y++)
+        for (int x = 0; x < 100; x++) {
+          const int sx = x - m[0], sy = y - m[1];
+          if (!region_contains_point(x, y, clip) || sx < 0 || sy < 0 || sx >= 100 || sy >= 60) continue;
+          const host_colour got = on_bitmap ? host_get_pixel(dev, x, y) : pixel(x, y);
+          ASSERT_EQ(hex(got), hex(host_rgb(sx, sy, 50)))
+              << (on_bitmap ? "bitmap" : "window") << " move " << m[0] << "," << m[1] << " at " << x << "," << y;
+        }
+      host_select_picture(dev, host_picture{});
+      host_delete_device(dev);
+      gr_del(g);
+      bitmap_del(b);
+    }
+  }
+  region_free(clip);
+  bitmap_del(picture);
+  image_free(img);
+}
+
+}  // namespace

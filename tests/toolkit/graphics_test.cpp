@@ -179,11 +179,26 @@ TEST(ImageCopy, NegativeWidthAndCutToTheSource) {
   image_free(dst);
 }
 
-// A copy of an image onto itself gives what a copy from a separate copy gives.
+// A clip of two bands, the upper one of two rectangles: rows 0 .. 3 without
+// column 5, and rows 4 .. 8 whole.
+Region *banded_clip() {
+  Region *r = region_create_rect(0, 0, 5, 4);
+  region_union_rect(r, 6, 0, 6, 4, r);
+  region_union_rect(r, 0, 4, 12, 5, r);
+  return r;
+}
+
+// A copy of an image onto itself gives what a copy from a separate copy
+// gives, also when the clip has several rectangles in one band or in
+// several bands.
 TEST(ImageCopy, OntoItselfAsFromASeparateCopy) {
   struct Case {
     int depth, dx, dy;
-  } cases[] = {{32, 0, 1}, {32, 0, -1}, {32, 3, 0}, {32, -3, 0}, {32, 2, 2}, {8, 3, 0}, {8, -1, -2}};
+    bool clipped;
+  } cases[] = {{32, 0, 1, false}, {32, 0, -1, false}, {32, 3, 0, false}, {32, -3, 0, false},
+               {32, 2, 2, false}, {8, 3, 0, false},   {8, -1, -2, false}, {32, 0, 1, true},
+               {32, 0, -1, true}, {32, 3, 0, true},   {32, -3, 0, true},  {32, 2, 2, true},
+               {32, 3, -2, true}, {32, -2, 2, true},  {8, 3, 1, true},    {8, -1, -2, true}};
   const Colour palette[] = {black, white, red, colour_rgb(0, 0, 255)};
   for (const Case &c : cases) {
     Image *a = image_create(12, 9, c.depth);
@@ -198,12 +213,19 @@ TEST(ImageCopy, OntoItselfAsFromASeparateCopy) {
     Image *b = image_copy(a);
     Image *copy = image_copy(a);
     Graphics *ga = gr_new_image(a), *gb = gr_new_image(b), *gc = gr_new_image(copy);
+    if (c.clipped) {
+      Region *r = banded_clip();
+      gr_set_clip_region(ga, r);
+      gr_set_clip_region(gb, r);
+      region_free(r);
+    }
     ga->copy_area(ga, 2 + c.dx, 2 + c.dy, ga, 2, 2, 7, 5);
     gb->copy_area(gb, 2 + c.dx, 2 + c.dy, gc, 2, 2, 7, 5);
     for (int y = 0; y < 9; y++)
       for (int x = 0; x < 12; x++)
         ASSERT_EQ(image_pixel(a, x, y), image_pixel(b, x, y))
-            << "depth " << c.depth << " shift " << c.dx << "," << c.dy << " at " << x << "," << y;
+            << "depth " << c.depth << " shift " << c.dx << "," << c.dy << (c.clipped ? " clipped" : "") << " at " << x
+            << "," << y;
     gr_del(ga);
     gr_del(gb);
     gr_del(gc);
