@@ -168,8 +168,8 @@ int read_width_line(DescReader &r, FontWidthGroup **out) {
       value = 0, digits = 0, in_range = false;
       if (c != ',') return skip_line(r, c);
     } else {
-      // Anything else ends the list.
-      if (digits > 0 && !in_range) group_add_range(g, value, value);
+      // Anything else ends the list, after the value or range it ends.
+      if (digits > 0) group_add_range(g, in_range ? first : value, value);
       return skip_line(r, c);
     }
     c = r.get();
