@@ -168,8 +168,8 @@ int read_width_line(DescReader &r, FontWidthGroup **out) {
       value = 0, digits = 0, in_range = false;
       if (c != ',') return skip_line(r, c);
     } else {
-      // Anything else ends the list.
-      if (digits > 0 && !in_range) group_add_range(g, value, value);
+      // Anything else ends the list, after the value or range it ends.
+      if (digits > 0) group_add_range(g, in_range ? first : value, value);
       return skip_line(r, c);
     }
     c = r.get();
@@ -419,17 +419,18 @@ int font_read_desc_stream(FontPage *page, FILE *f, long limit) {
       if (c != EOF) c = r.get();
       continue;
     }
-    // A block header: the first character is skipped, then up to 9 hex digits.
-    uint32_t value = 0;
+    // A block header: the first character is skipped, then up to 9 hex
+    // digits, which may name a block beyond 32 bits (beyond every page).
+    uint64_t value = 0;
     c = r.get();
     for (int n = 0; n < 9; n++) {
       const int h = hex_value(c);
       if (h < 0) break;
-      value = value * 16 + uint32_t(h);
+      value = value * 16 + uint64_t(h);
       c = r.get();
     }
-    block = value;
-    if (block > page->base) break;
+    if (value > page->base) break;
+    block = uint32_t(value);
     c = skip_line(r, c);
     if (c != EOF) c = r.get();
   }

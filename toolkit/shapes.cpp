@@ -15,7 +15,7 @@ int fill(Graphics *g, Rect r) { return g->fill_rect(g, r.x, r.y, r.width, r.heig
 
 // The spans of the midpoint ellipse inscribed in (x, y, w, h), handed to
 // emit as rectangles: mirrored top and bottom spans, then the middle block.
-// Spans may overlap where the top and bottom halves meet.
+// No pixel is in two of them.
 template <typename Emit>
 int ellipse_spans(int32_t x, int32_t y, int32_t w, int32_t h, Emit emit) {
   if (w <= 2 || h <= 2) return emit(rect_set(x, y, w, h));
@@ -54,8 +54,8 @@ int ellipse_spans(int32_t x, int32_t y, int32_t w, int32_t h, Emit emit) {
       inc_x += 2 * B;
       inc_y += 2 * A;
       if (t.width > 0 && t.height > 0) {
-        // Touching blocks (T's bottom edge at S's top) are both still drawn.
-        if (t.y + t.height <= s.y) ok &= emit(t) & emit(s);
+        // Blocks that have met are drawn by the middle block at the end.
+        if (t.y + t.height < s.y) ok &= emit(t) & emit(s);
         t.y += t.height;
         s.y--;
         t.height = s.height = 1;

@@ -196,7 +196,8 @@ const char *gr_text_in_rect(Graphics *g, int32_t x, int32_t y, int32_t w, int32_
   } else if ((flags & TEXT_SPREAD) == TEXT_SPREAD && total < h && line_height > 0 &&
              total / line_height > 1) {
     line_height += (h - total) / (total / line_height - 1);
-  } else if ((flags & TEXT_SPREAD) == TEXT_BOTTOM && total < h) {
+  } else if ((flags & TEXT_BOTTOM) && total < h) {
+    // Also a block too short to spread: one line goes to the bottom.
     y += h - total;
   }
 

@@ -239,7 +239,14 @@ TEST(FillEllipse, ShapesOfManySizes) {
         prev = width;
       }
       EXPECT_EQ(c.row_extent(h / 2), (std::pair{0, w}));
-      for (const Fill &f : c.fills) EXPECT_GT(f.w * f.h, 0);
+      // Each pixel is filled once, so exclusive-or drawing shows the whole
+      // ellipse: the fills' areas add up to the pixels inked.
+      size_t area = 0;
+      for (const Fill &f : c.fills) {
+        EXPECT_GT(f.w * f.h, 0);
+        area += size_t(f.w * f.h);
+      }
+      EXPECT_EQ(area, c.inked().size());
     }
 }
 

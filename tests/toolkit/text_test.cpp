@@ -178,6 +178,9 @@ TEST(TextInRect, VerticalPlacementAndSpreading) {
   EXPECT_EQ(ys(), (std::vector<int32_t>{10, 20, 30}));
   p.lay(0, 0, 100, 50, TEXT_SPREAD, three);
   EXPECT_EQ(ys(), (std::vector<int32_t>{0, 20, 40})) << "line height 10 + 20 / 2";
+  // One line cannot be spread: the bottom bit alone places it.
+  p.lay(0, 0, 100, 50, TEXT_SPREAD, "one");
+  EXPECT_EQ(ys(), (std::vector<int32_t>{40}));
   p.lay(0, 0, 100, 50, TEXT_MIDDLE | TEXT_SPREAD, three);
   EXPECT_EQ(ys(), (std::vector<int32_t>{10, 20, 30})) << "centring wins";
   // A block taller than the rectangle starts at the top and stops below it.
