@@ -10,7 +10,7 @@ struct Image;
 struct Font;
 struct Control;
 struct MenuBar;
-struct CellGrid;
+#include "grid.h"
 
 struct BVF {
   // Pictures of the map cells and the strike.

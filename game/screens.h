@@ -1,0 +1,82 @@
+// The game's screens as the sequencer drives them: every state has an
+// entering (create), a drawing (draw) and a leaving (destroy) routine, and
+// the sequencer routines that move between them.
+#pragma once
+
+struct Window;
+struct Graphics;
+struct Control;
+struct App;
+
+// Sequencer (state numbers 1 to 8 in BVF::st).
+
+// Enters the current state.
+void start_hndlr(Window *win);
+// Leaves the current state; with flg non-zero also enters the next one.
+void end_hndlr(Window *win, int flg);
+// The main window's redraw callback: the drawing routine of the state.
+void draw_scrn(Window *win, Graphics *g);
+// The action of every screen button (FIRE, OK, START): advances the state.
+void okbutton_action(Control *c);
+// The main window's mouse-down callback; clicks count only in state 3.
+void click_handler(Window *win, int button, int x, int y);
+// 1 when the war has ended after the strike just shown (states 4 and 5).
+int war_over(Window *win);
+// Frees the game record and ends the process with code.
+[[noreturn]] void game_exit(int code);
+// Start-up loading: fonts, seed, menu bar, cell grid, pictures, water tile,
+// window callbacks.
+void init(App *app, Window *win);
+
+// State 1: intro.
+void intro_create(Window *win);
+void intro_draw(Window *win, Graphics *g);
+void intro_destroy(Window *win);
+
+// State 2: start of turn (no screen; passes on at once).
+void sturn_create(Window *win);
+void sturn_destroy(Window *win);
+
+// State 3: the player selects targets.
+void hsel_create(Window *win);
+void hsel_draw(Window *win, Graphics *g);
+void hsel_destroy(Window *win);
+// A click on the main window while targets are selected.
+void hsel_mclick(Window *win, int button, int x, int y);
+
+// State 4: the player's strike results.
+void hrslt_create(Window *win);
+void hrslt_draw(Window *win, Graphics *g);
+void hrslt_destroy(Window *win);
+
+// State 5: the computer's strike results.
+void crslt_create(Window *win);
+void crslt_draw(Window *win, Graphics *g);
+void crslt_destroy(Window *win);
+
+// State 6: end of turn (saves when asked).
+void eturn_create(Window *win);
+void eturn_draw(Window *win, Graphics *g);
+void eturn_destroy(Window *win);
+
+// State 7: end of war.
+void egame_create(Window *win);
+void egame_draw(Window *win, Graphics *g);
+void egame_destroy(Window *win);
+
+// State 8: scenario selection. start: 1 when left through START, which
+// builds the new war from the selections.
+void scnscr_create(Window *win);
+void scnscr_draw(Window *win, Graphics *g);
+void scnscr_destroy(Window *win, int start);
+// Builds the new war from the screen's selections.
+void scnscr_newgame(Window *win);
+// Loads a scenario or saved game into the game record: 1, or 0 after a
+// message with the war in progress left as it was.
+int scnscr_rdscn(Window *win, const char *path);
+// Saves the war to "game.sav"; ends the program with code -1 when it cannot.
+void scnscr_wrtscn(Window *win);
+
+// Menus: builds the menu bar and its two menus on the main window into
+// BVF::menubar (called by init).
+void init_menus(Window *win);
