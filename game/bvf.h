@@ -52,3 +52,5 @@ struct BVF {
 
 // The one game record of the run (also the main window's user data).
 extern BVF *game_bvf;
+// The game record of the main window (the module pointer when it has none).
+BVF *bvf_of(Window *win);

@@ -1,12 +1,14 @@
 // Map area: the cell grid, the game's pictures from the program's archive
 // and the compositor that paints a list of pictures onto the window.
 #pragma once
+#include "colour.h"
 #include "geometry.h"
 
 struct Window;
 struct Graphics;
 struct Bitmap;
 struct Image;
+struct Font;
 
 constexpr int GRID_MAX = 49;   // rows and columns a CellGrid can hold
 constexpr int BLITS_MAX = 50;  // entries and dirty rectangles of a BlitList
@@ -45,6 +47,9 @@ Rect grid_cell_rect(const CellGrid *grid, int row, int col);
 
 // Copies the whole bitmap to (x, y) of g.
 void draw_bitmap_at(Graphics *g, int x, int y, Bitmap *b);
+// Draws text in the font and colour centred across (x, y, w, h), from its top.
+void screen_text(Graphics *g, Font *font, Colour colour, int x, int y, int w, int h,
+                 const char *text);
 // Sets the program path the pictures are read from (argv[0]).
 void grid_set_program(const char *path);
 // The program path set above.

@@ -1,0 +1,45 @@
+// End of turn: the next turn's shots, and the save when the player asked.
+#include "button.h"
+#include "bvf.h"
+#include "colour.h"
+#include "control.h"
+#include "graphics.h"
+#include "grid.h"
+#include "log.h"
+#include "rng.h"
+#include "screens.h"
+#include "window.h"
+
+#include <cstdint>
+
+void eturn_create(Window *win) {
+  BVF *b = bvf_of(win);
+  b->nshots = 3 + rng_mod(3);
+  log_message("eturn_create:1: save_flg= %d, nshots= %d\n", b->save_flg, b->nshots);
+  if (!b->save_flg) {
+    end_hndlr(win, 1);
+    return;
+  }
+  b->save_flg = 0;
+  win_set_background(win, colour_rgb(224, 224, 224));
+  scnscr_wrtscn(win);
+  log_message("eturn_create:2: okbutton= 0x%x\n",
+              static_cast<unsigned>(reinterpret_cast<uintptr_t>(b->okbutton)));
+  if (!b->okbutton) b->okbutton = button_create(win, 50, 520, 100, 25, "OK", okbutton_action);
+  win_redraw(win);
+}
+
+void eturn_draw(Window *win, Graphics *g) {
+  BVF *b = bvf_of(win);
+  log_message("eturn_draw:1:\n");
+  screen_text(g, b->arial48, colour_rgb(0, 0, 255), 0, 130, 778, 50, "Game Saved");
+  screen_text(g, b->arial48, colour_rgb(0, 0, 255), 0, 190, 778, 50, "Successfully");
+  gr_set_colour(g, colour_rgb(0, 0, 0));
+}
+
+void eturn_destroy(Window *win) {
+  BVF *b = bvf_of(win);
+  log_message("eturn_destroy:1:\n");
+  if (b->okbutton) control_delete(b->okbutton);
+  b->okbutton = nullptr;
+}
