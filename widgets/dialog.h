@@ -53,6 +53,11 @@ int dialog_yes_no_cancel(App *app, const char *title, const char *text);
 int dialog_console(const char *title, const char *text, const char *left, const char *middle,
                    const char *right, int default_result);
 
+// The modal text input dialog: the prompt, "Okay" / "Cancel" and a text
+// field holding a copy of initial; a new copy of the entered text (freed with
+// string_free) for "Okay", else none.
+char *dialog_input(App *app, const char *title, const char *prompt, const char *initial);
+
 // The parts of dialog_run, for dialogs built on the same window (text input).
 
 // The hidden dialog window with its DialogData, buttons and hooks, sized to
