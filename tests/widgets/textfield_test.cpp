@@ -2,16 +2,19 @@
 // with Shift+arrows and the mouse, scrolling, limits, the clipboard keys,
 // and what the field draws.
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "../app/app_fixture.h"
 #include "control.h"
+#include "dialog.h"
 #include "font.h"
 #include "input.h"
 #include "mem.h"
 #include "textfield.h"
 #include "utf8.h"
+#include "modal_driver.h"
 
 namespace {
 
@@ -358,5 +361,62 @@ TEST_F(TextFields, DrawsASunkenBoxWithAFocusFrame) {
   EXPECT_TRUE(grey);
   EXPECT_FALSE(black) << "text and caret are grey";
 }
+
+class InputDialog : public HeadlessApp {
+ protected:
+  // Runs the dialog with the steps and returns its result ("<none>" for none).
+  std::string run(const char *initial, const std::function<void(ModalDriver &)> &steps) {
+    ModalDriver driver(app);
+    steps(driver);
+    char *got = dialog_input(app, "Name", "Your name:", initial);
+    EXPECT_FALSE(driver.ran_out()) << "the dialog stayed open after the last step";
+    std::string result = got ? got : "<none>";
+    string_free(got);
+    return result;
+  }
+};
+
+TEST_F(InputDialog, EnterReturnsTheEditedTextAndEscapeNone) {
+  EXPECT_EQ(run("abc", [](ModalDriver &d) { d.type("d").key(HOST_KEY_ENTER); }), "abcd");
+  EXPECT_EQ(run("abc", [](ModalDriver &d) { d.type("d").key(HOST_KEY_ESCAPE); }), "<none>");
+  EXPECT_EQ(run(nullptr, [](ModalDriver &d) { d.key(HOST_KEY_ENTER); }), "");
+  EXPECT_EQ(app->window_count, 0) << "the dialog window is deleted";
+}
+
+TEST_F(InputDialog, ButtonsAndTheCloseBox) {
+  // Buttons 80 x 30 at the bottom of the 400 x 150 window: "Okay" left, "Cancel" right.
+  EXPECT_EQ(run("x", [](ModalDriver &d) { d.type("y").click(50, 130); }), "xy");
+  EXPECT_EQ(run("x", [](ModalDriver &d) { d.click(350, 130); }), "<none>");
+  EXPECT_EQ(run("x", [](ModalDriver &d) { d.close(); }), "<none>");
+}
+
+TEST_F(InputDialog, TheFieldSitsAboveTheButtonsWithTheFocus) {
+  Control *seen = nullptr;
+  TextFieldState *state = nullptr;
+  Rect place{};
+  ModalDriver driver(app);
+  driver.then([&](Window *top) {
+    DialogData *d = static_cast<DialogData *>(win_get_data(top));
+    seen = d->field;
+    state = text_field_state(d->field);
+    place = Rect{seen->x, seen->y, seen->width, seen->height};
+    EXPECT_EQ(top->focus, seen);
+    // Clicking the start of the field moves the caret there; typing goes in front.
+    host_inject_click(top->host_part.window, HOST_BUTTON_LEFT, 15, 71 + 12, 0);
+  });
+  driver.type("0").key(HOST_KEY_ENTER);
+  char *got = dialog_input(app, "Name", "Your name:", "123");
+  ASSERT_NE(seen, nullptr);
+  EXPECT_NE(state, nullptr);
+  EXPECT_EQ(place.x, 10);
+  EXPECT_EQ(place.y, 150 - 79);
+  EXPECT_EQ(place.width, 380);
+  EXPECT_EQ(place.height, 24);
+  ASSERT_NE(got, nullptr);
+  EXPECT_STREQ(got, "0123");
+  string_free(got);
+}
+
+TEST(InputDialogWithoutApp, ReturnsNone) { EXPECT_EQ(dialog_input(nullptr, "t", "p", "x"), nullptr); }
 
 }  // namespace
