@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# A whole war of the real program with no display: the headless backend
+# replays an input script that starts a war on the small map against the
+# Intelligent player, asks for a save in the first turn, and then fires three
+# shots a turn over every cell of Computerdom's map until the war is over.
+# The trace, the saved game and screenshots of the screens are checked.
+# Usage: play_headless_test.sh KETTLERAIN RUNDIR WORKDIR
+set -uo pipefail
+game=$1
+run=$2
+work=$3
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work" || exit 1
+cp "$game" ./kettlerain
+cp "$run"/*.map . || { echo "FAIL: no maps in $run"; exit 1; }
+cp "$run"/*.wav . 2>/dev/null
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- program errors"
+  cat game.err 2>/dev/null
+  echo "--- last trace lines"
+  tail -n 30 log 2>/dev/null
+  exit 1
+}
+
+main="window Vorli's Kettlerain"
+{
+  echo "$main"
+  echo "shot intro.png"
+  echo "key n control"        # File / New Game
+  echo "shot scenario.png"
+  echo "click 150 224"        # Small
+  echo "click 530 274"        # Intelligent
+  echo "click 100 532"        # START
+  echo "shot select.png"
+  echo "key s control"        # File / Save Game: a note to confirm
+  echo "window NOTE"
+  echo "key enter"
+  echo "$main"
+  # Turn after turn, three cells of the 5 x 5 map and FIRE, then the OK of
+  # the player's strike and of the computer's; the first turn ends in the
+  # saved-game screen with an OK of its own. Clicks that come after the war
+  # has ended fall on no button and are ignored.
+  n=0
+  turn=0
+  while [ $n -lt 27 ]; do
+    for _ in 1 2 3; do
+      cell=$((n % 25))
+      echo "click $((318 + 25 + 50 * (cell % 5))) $((80 + 25 + 50 * (cell / 5)))"
+      n=$((n + 1))
+    done
+    [ $turn = 0 ] && echo "shot marked.png"
+    echo "click 154 500"      # FIRE
+    [ $turn = 0 ] && echo "shot strike.png"
+    echo "click 154 512"      # OK: on to the computer's strike
+    [ $turn = 0 ] && echo "shot answer.png"
+    echo "click 154 512"      # OK: end of turn
+    if [ $turn = 0 ]; then
+      echo "shot saved.png"
+      echo "click 100 532"    # OK of "Game Saved"
+    fi
+    turn=$((turn + 1))
+  done
+  echo "shot end.png"
+  echo "click 100 532"        # OK of the end of the war: back to the intro
+  echo "shot intro2.png"
+  echo "close"
+} >script.txt
+
+KR_HOST=headless KR_HOST_SCRIPT=script.txt SDL_AUDIODRIVER=dummy timeout 120 ./kettlerain \
+  >game.out 2>game.err
+status=$?
+[ "$status" = 0 ] || fail "the program ended with status $status"
+[ -s log ] || fail "no trace was written"
+
+need() {  # pattern, what
+  grep -qE "$1" log || fail "$2: no trace line matching '$1'"
+  echo "ok: $2"
+}
+need '^init:2: allocated fonts$' "fonts loaded"
+need '^scnscr_create:1:$' "scenario screen shown"
+need "^scnscr_rdscn:2: read_scnfile\\(sml.map\\) returned 0$" "small map read"
+need "^scnscr_newgame:2: cnty_size= 1, intel= 'h'$" "Intelligent player chosen"
+need '^sturn_create:1:$' "a turn started"
+need '^eturn_create:1: save_flg= 1, nshots= [345]$' "save asked in the first turn"
+need '^eturn_draw:1:$' "\"Game Saved\" shown"
+need '^egame_create:1:$' "the war ended"
+[ "$(grep -c '^eturn_create:1: save_flg= 1' log)" = 1 ] || fail "the save was carried out more than once"
+echo "ok: one save"
+
+# The saved game holds both 5 x 5 maps after the first turn's strikes.
+[ -s game.sav ] || fail "no game.sav"
+grep -qE '^1:h:5:5:[345]$' game.sav || fail "game.sav has the wrong PARMS line: $(sed -n 2p game.sav)"
+[ "$(grep -cE '^[0-9]:[0-9]:[0-4]:[01]$' game.sav)" = 50 ] || fail "game.sav does not list 50 cells"
+echo "ok: game.sav"
+
+# The order of the states in the trace: 8, 2, 3, 4, 5, 6, ... 7, 1.
+grep -oE '^end_hndlr:1: st= [0-9]' log | awk '{print $3}' | tr -d '\n' >states.txt
+grep -qE '^823456(23456)*(2347|23457)1$' states.txt || fail "states went $(cat states.txt)"
+echo "ok: states $(cat states.txt)"
+
+for s in intro scenario select marked strike answer saved end intro2; do
+  [ -s "$s.png" ] || fail "no screenshot $s.png"
+done
+pixel() {  # file x y -> RRGGBB
+  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -oE '#[0-9A-Fa-f]{6}' | head -n1 | tr -d '#' |
+    tr 'a-f' 'A-F'
+}
+check() {  # file x y expected what
+  got=$(pixel "$1" "$2" "$3")
+  [ "$got" = "$4" ] || fail "$5 at $2,$3 of $1 is #$got, expected #$4"
+  echo "ok: $5 #$got"
+}
+count() {  # file geometry colour -> number of pixels of that colour
+  convert "$1" -crop "$2" +repage -fill black +opaque "$3" -fill white -opaque "$3" \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+check intro.png 5 40 E0E0E0 "intro background"
+check scenario.png 5 40 E0E0E0 "scenario background"
+[ "$(count scenario.png 778x50+0+50 '#FF0000')" -gt 200 ] || fail "no red title on the scenario screen"
+echo "ok: red title \"Select a Scenario\""
+[ "$(count scenario.png 389x34+0+150 '#008000')" -gt 100 ] || fail "no green \"Enemy Country\""
+echo "ok: green \"Enemy Country\""
+[ "$(count saved.png 778x110+0+130 '#0000FF')" -gt 300 ] || fail "no blue \"Game Saved\""
+echo "ok: blue \"Game Saved Successfully\""
+check end.png 5 40 000000 "end-of-war background"
+[ "$(count end.png 778x74+0+50 '#FF0000')" -gt 300 ] || fail "no red \"War Over\""
+echo "ok: red \"War Over\""
+[ "$(count end.png 778x34+0+200 '#FFFFFF')" -gt 100 ] || fail "no white result text"
+echo "ok: white result text"
+check intro2.png 5 40 E0E0E0 "intro again after the war"
+echo "PASS"

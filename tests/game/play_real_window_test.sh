@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The real program in a real window: its own Xvfb, the sdl backend, xdotool
+# for the keys and clicks of a first turn, and an ImageMagick screenshot.
+# Usage: play_real_window_test.sh KETTLERAIN RUNDIR WORKDIR
+set -uo pipefail
+work=$3
+rm -rf "$work"
+mkdir -p "$work"
+cp "$1" "$work/kettlerain"
+cp "$2"/*.map "$work/" || { echo "FAIL: no maps in $2"; exit 1; }
+cp "$2"/*.wav "$work/" 2>/dev/null
+demo=$work/kettlerain
+. "$(dirname "$0")/../real_window.sh"
+
+trace_has() {  # pattern, tenths of a second
+  for _ in $(seq "$2"); do
+    grep -qE "$1" log 2>/dev/null && return 0
+    kill -0 "$demo_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  grep -qE "$1" log 2>/dev/null
+}
+trace_has '^intro_draw:1:$' 150 || fail "the intro was never drawn"
+wid=$(xdotool search --sync --name "^Vorli's Kettlerain\$" | head -n1)
+[ -n "$wid" ] || fail "xdotool cannot find the window"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+echo "window at $X,$Y size ${WIDTH}x$HEIGHT"
+[ "$WIDTH" = 778 ] && [ "$HEIGHT" = 544 ] || fail "the client area is ${WIDTH}x$HEIGHT, not 778x544"
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+sleep 0.3
+at() { xdotool mousemove $((X + $1)) $((Y + $2)) "${@:3}"; }
+
+xdotool key ctrl+n
+trace_has '^scnscr_create:3:' 50 || fail "Control+N did not open the scenario screen"
+sleep 0.3
+at 100 532 click 1
+trace_has '^hsel_create:' 50 || fail "START did not begin the war"
+sleep 0.3
+# Three targets on the top row of Computerdom's map.
+for c in 0 1 2; do
+  at $((343 + 50 * c)) 105 click 1
+  sleep 0.2
+done
+trace_has '^hsel_mclick:1: r=0, c=2' 30 || fail "the third target was not placed"
+sleep 0.3
+import -window root marked.png || fail "the screenshot failed"
+pixel() {  # x y -> RRGGBB
+  convert marked.png -crop "1x1+$((X + $1))+$((Y + $2))" -depth 8 txt:- | grep -oE '#[0-9A-Fa-f]{6}' |
+    head -n1 | tr -d '#' | tr 'a-f' 'A-F'
+}
+count() {  # client geometry WxH+x+y, colour -> pixels of that colour
+  local g=$1
+  local w=${g%%x*} rest=${g#*x}
+  local h=${rest%%+*} xy=${rest#*+}
+  local x=${xy%%+*} y=${xy#*+}
+  convert marked.png -crop "${w}x$h+$((X + x))+$((Y + y))" +repage -fill black +opaque "$2" \
+    -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info:
+}
+got=$(pixel 5 40)
+[ "$got" = E0E0E0 ] || fail "the background is #$got, not #E0E0E0"
+echo "ok: background #$got"
+# Cells of the map that were never seen and the three targets look different.
+a=$(convert marked.png -crop "50x50+$((X + 318))+$((Y + 80))" +repage -format '%#' info:)
+b=$(convert marked.png -crop "50x50+$((X + 318 + 150))+$((Y + 80))" +repage -format '%#' info:)
+[ "$a" != "$b" ] || fail "a targeted cell looks like an untouched one"
+echo "ok: a target marker on cell 0,0"
+
+at 154 500 click 1
+trace_has '^hrslt_destroy:1:$|^hrslt_create:' 100 || fail "FIRE did not strike"
+trace_has '^end_hndlr' 10
+sleep 2
+xdotool windowclose "$wid" 2>/dev/null || xdotool key --window "$wid" alt+F4
+for _ in $(seq 50); do
+  kill -0 "$demo_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$demo_pid" 2>/dev/null && fail "closing the window did not end the game"
+wait "$demo_pid"
+status=$?
+demo_pid=
+[ "$status" = 0 ] || fail "the game ended with status $status"
+echo "PASS"
