@@ -1,0 +1,97 @@
+#include "strike_fixture.h"
+
+#include <cstring>
+
+namespace {
+
+class HrsltTest : public StrikeScreen {
+ protected:
+  // The player's strike on Computerdom's map with these targets.
+  void strike(const Board &comp, const TargetList &targets) {
+    bvf->comp_brd = comp;
+    bvf->human_brd = board_from({"#.."});
+    bvf->st = 4;
+    tl = targets;
+    hrslt_create(win);
+    drain();
+  }
+};
+
+const std::initializer_list<const char *> kComp = {"#.~x", "o.#.", "~~.."};
+const std::initializer_list<const char *> kCompKnown = {"1110", "1001", "0000"};
+
+TEST_F(HrsltTest, StrikeShowsTheCellsAfterTheHitOnTheUpdatedMap) {
+  // A seen city, seen water, an unseen destroyed city, unseen grass.
+  strike(board_from(kComp, kCompKnown), targets_at({{0, 0}, {0, 2}, {0, 3}, {2, 3}}));
+  EXPECT_EQ(board_terrain(bvf->comp_brd), "x.~o\no.#.\n~~.o\n");
+  EXPECT_EQ(board_known(bvf->comp_brd), "1111\n1111\n0011\n");
+  // The hit destroyed city still shows as destroyed on this screen; the
+  // cells around the hits are revealed; cells far from them stay hidden.
+  const char *shown = "x.~x\no.#.\nqq.o\n";
+  EXPECT_EQ(map_shown(3, 4), shown);
+  EXPECT_EQ(std::string(host_headless_sound()), "crunch.wav");
+  EXPECT_TRUE(shows_text(Rect{308, 30, 470, 32}, bvf->arial32, colour_rgb(96, 48, 0), "Map of Computerdom"));
+  EXPECT_TRUE(shows_text(Rect{0, 100, 308, 32}, bvf->arial32, colour_rgb(0, 0, 0), "Missile Strike"));
+  EXPECT_TRUE(shows_text(Rect{0, 135, 308, 32}, bvf->arial32, colour_rgb(0, 0, 0), "Results"));
+  EXPECT_TRUE(shows_text(Rect{0, 375, 308, 24}, bvf->arial22, colour_rgb(0, 0, 0), "Click OK when"));
+  EXPECT_TRUE(shows_text(Rect{0, 400, 308, 24}, bvf->arial22, colour_rgb(0, 0, 0), "finished viewing"));
+  ASSERT_NE(bvf->okbutton, nullptr);
+  EXPECT_EQ((std::vector<int>{bvf->okbutton->abs_x, bvf->okbutton->abs_y, bvf->okbutton->width,
+                              bvf->okbutton->height}),
+            (std::vector<int>{104, 500, 100, 25}));
+  // A repaint, as after the window was covered, shows the same.
+  win_redraw(win);
+  EXPECT_EQ(map_shown(3, 4), shown);
+  hrslt_destroy(win);
+  EXPECT_EQ(bvf->okbutton, nullptr);
+  EXPECT_EQ(hrslt_backgrd, nullptr);
+}
+
+TEST_F(HrsltTest, AnimationTakesItsTimeWithTheSoundWhateverTheTargets) {
+  const TargetList lists[] = {targets_at({}), targets_at({{1, 1}}), targets_at({{0, 0}, {1, 1}, {2, 2}}),
+                              targets_at({{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {2, 3}})};
+  for (const TargetList &list : lists) {
+    SCOPED_TRACE(list.count);
+    Board comp = board_from(kComp, kCompKnown);
+    uint32_t start = host_tick();
+    strike(comp, list);
+    // The headless clock moves by the sleeps, plus the little real time the
+    // drawing itself takes.
+    uint32_t took = host_tick() - start, slept = 800u + 140u * list.count;
+    EXPECT_GE(took, slept);
+    EXPECT_LT(took, slept + 100);
+    EXPECT_EQ(std::string(host_headless_sound()), "crunch.wav");
+    if (list.count == 0) {
+      EXPECT_EQ(std::memcmp(&bvf->comp_brd, &comp, sizeof comp), 0) << "an empty strike changes nothing";
+      EXPECT_EQ(map_shown(3, 4), "#.~q\noqq.\nqqqq\n");
+    }
+    host_sound_stop();
+    hrslt_destroy(win);
+  }
+}
+
+TEST_F(HrsltTest, OnlyActiveTargetsCount) {
+  TargetList list = targets_at({{0, 1}, {2, 3}});
+  list.targets[0].active = 0;
+  EXPECT_EQ(hrslt_is_target(&list, 0, 1), 0);
+  EXPECT_EQ(hrslt_is_target(&list, 2, 3), 1);
+  EXPECT_EQ(hrslt_is_target(&list, 3, 2), 0);
+}
+
+TEST_F(HrsltTest, TheTraceFollowsTheStrike) {
+  strike(board_from(kComp, kCompKnown), targets_at({{1, 2}}));
+  std::string log = trace();
+  const char *steps[] = {"hrslt_create:1: okbutton= 0x0, human board:\n",
+                         "hrslt_cr_back:2: b->dmax= 3, b->omax= 4\n",
+                         "hrslt_cr_blts:2: i= 0, ti.r=1, .c= 2, x= 100, y= 50\n",
+                         "hrslt_anim:1: hrslt_blts[0]. x= 100, y= 50, width= 50, height= 50\n",
+                         "hrslt_cr_fullback:5: returning\n"};
+  size_t at = 0;
+  for (const char *step : steps) {
+    size_t found = log.find(step, at);
+    EXPECT_NE(found, std::string::npos) << "missing or out of order: " << step;
+    if (found != std::string::npos) at = found;
+  }
+}
+
+}  // namespace
