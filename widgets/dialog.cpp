@@ -150,11 +150,12 @@ Window *dialog_window_new(App *app, const char *title, const char *text, const c
                           const char *middle, const char *right) {
   Window *w = win_new(app, DIALOG_X, DIALOG_Y, DIALOG_WIDTH, DIALOG_HEIGHT, title, DIALOG_FLAGS);
   if (!w) return nullptr;
-  const Font *font = font_default(app);
   int32_t text_height = 0;
-  if (font && text)
+  if (Font *font = text ? font_default(app) : nullptr) {
     text_height = std::min(MAX_TEXT_HEIGHT, text_block_height(font, DIALOG_WIDTH - 2 * TEXT_MARGIN, text,
                                                               int32_t(std::strlen(text))));
+    font_release(font);
+  }
   if (DIALOG_HEIGHT - BUTTON_ROOM < text_height)
     win_set_size(w, rect_set(0, 0, DIALOG_WIDTH, text_height + BUTTON_ROOM));
 

@@ -15,10 +15,13 @@ void label_draw(Control *c, Graphics *g) {
 
 Control *finish(Control *c, const char *text, uint32_t text_flags) {
   if (!c) return nullptr;
-  control_set_text(c, text);
-  control_set_value(c, int32_t(text_flags));
+  // The transparent background comes before the text: set the other way
+  // round, a label made on a shown Window would first paint the opaque
+  // white of a new Control and then leave it behind its text.
   control_on_draw(c, label_draw);
   control_set_background(c, colour_trgb(255, 255, 255, 255));
+  control_set_value(c, int32_t(text_flags));
+  control_set_text(c, text);
   control_show(c);
   return c;
 }

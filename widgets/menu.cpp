@@ -382,12 +382,13 @@ MenuItem *pull_down(Track *t, Menu *menu, Rect anchor, Point place, const Region
   return choice;
 }
 
-// Draws a title of the bar through the window-wide Graphics.
-void draw_title_on_window(Track *t, const Control *c, Menu *menu, Rect box, bool highlighted) {
-  t->g->origin_x = c->abs_x;
-  t->g->origin_y = c->abs_y;
-  draw_title(t->g, t->bar, menu, box, highlighted, !control_is_enabled(c));
-  t->g->origin_x = t->g->origin_y = 0;
+// Draws a title of the bar at once. Titles get their own Graphics on the
+// bar: text layout sets clips of its own, which the window-wide Graphics of
+// the menus must never take.
+void draw_title_now(Track *t, Control *c, Menu *menu, Rect box, bool highlighted) {
+  Graphics *g = gr_new_control(c);
+  draw_title(g, t->bar, menu, box, highlighted, !control_is_enabled(c));
+  gr_del(g);
   app_flush(t->app);
 }
 
@@ -419,9 +420,9 @@ void track_bar(Control *c, int buttons, int32_t x, int32_t y) {
     Menu *menu = title_at(bar, point_set(t.pointer.x - c->abs_x, t.pointer.y - c->abs_y), &box);
     if (menu) {
       const Rect title = rect_set(box.x + c->abs_x, box.y + c->abs_y, box.width, box.height);
-      draw_title_on_window(&t, c, menu, box, true);
+      draw_title_now(&t, c, menu, box, true);
       chosen = pull_down(&t, menu, title, point_set(title.x - 2, title.y + title.height), region, pending);
-      draw_title_on_window(&t, c, menu, box, false);
+      draw_title_now(&t, c, menu, box, false);
       if (chosen) break;
       // The event that closed the menu is still to be taken here.
       pending = true;

@@ -97,7 +97,7 @@ Control *finish_marker(Control *c) {
 
 Control *finish_button(Control *c, const char *label, ButtonFn action) {
   if (!c) return nullptr;
-  control_set_text(c, label);
+  // Hooks and the transparent background before the text, as for labels.
   control_on_draw(c, radio_draw);
   control_on_mouse_down(c, button_arm);
   control_on_mouse_drag(c, button_track);
@@ -107,6 +107,7 @@ Control *finish_button(Control *c, const char *label, ButtonFn action) {
   control_on_action(c, action);
   control_on_destroy(c, radio_destroyed);
   control_set_background(c, colour_trgb(255, 255, 255, 255));
+  control_set_text(c, label);
   control_show(c);
   return c;
 }

@@ -60,6 +60,9 @@ class ModalDriver {
     if (d->next_ < d->steps_.size()) {
       d->tops_.push_back(win_get_title(w));
       d->steps_[d->next_++](w);
+      // A step that only looks must still leave a message behind, or the
+      // host would find nothing to wait for and the dialog would end.
+      host_inject_mouse_move(w->host_part.window, -1, -1);
     } else {
       d->ran_out_ = true;
       host_post_message(w->host_part.window, HOST_MSG_CLOSE, 0, 0);
