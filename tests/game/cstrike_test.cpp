@@ -1,0 +1,102 @@
+#include "strike_fixture.h"
+
+#include "rng.h"
+
+namespace {
+
+class CstrikeTest : public StrikeScreen {
+ protected:
+  void computer_strike(const Board &human, const char *comp_row = "#..") {
+    bvf->human_brd = human;
+    bvf->comp_brd = board_from({comp_row});
+    bvf->st = 5;
+    hrslt_blts = BlitList{};
+    crslt_create(win);
+    drain();
+  }
+  // The letter of the picture a cell shows after a hit on this terrain.
+  static char after(uint8_t terrain) {
+    return terrain == TERRAIN_WATER ? '~' : terrain == TERRAIN_CITY || terrain == TERRAIN_DCITY ? 'x' : 'o';
+  }
+};
+
+// Large enough that a strike leaves cells far from every target unseen.
+const std::initializer_list<const char *> kHuman = {"#.~....#.", "..#~.....", "x.o....~~",
+                                                    "~..#.....", ".....#...", "..~......",
+                                                    "........#"};
+const std::initializer_list<const char *> kHumanKnown = {"000000010", "000000000", "000000000",
+                                                         "000000000", "000000000", "000000000",
+                                                         "000000000"};
+
+TEST_F(CstrikeTest, TheComputersStrikeShowsThePlayersWholeMap) {
+  rng_seed(7);
+  const Board before = board_from(kHuman, kHumanKnown);
+  computer_strike(before);
+  ASSERT_GE(tl.count, 3);
+  ASSERT_LE(tl.count, 5);
+  EXPECT_EQ(tl.targets[0].row, 0) << "the city it has seen comes first";
+  EXPECT_EQ(tl.targets[0].column, 7);
+  Board expected = before;
+  std::string shown = board_terrain(before);
+  for (int i = 0; i < tl.count; i++) {
+    const Target &t = tl.targets[i];
+    expected.cells[t.row][t.column].known = 1;
+    shown[t.row * 10 + t.column] = after(before.cells[t.row][t.column].terrain);
+  }
+  apply_strike(&tl, &expected);
+  EXPECT_EQ(board_terrain(bvf->human_brd), board_terrain(expected));
+  EXPECT_EQ(board_known(bvf->human_brd), board_known(expected)) << "cells drawn in full stay unseen";
+  EXPECT_NE(board_known(expected).find('0'), std::string::npos);
+  EXPECT_EQ(map_shown(7, 9), shown);
+  EXPECT_EQ(std::string(host_headless_sound()), "crunch.wav");
+  EXPECT_TRUE(shows_text(Rect{308, 30, 470, 32}, bvf->arial32, colour_rgb(96, 48, 0), "Map of Humania"));
+  EXPECT_TRUE(shows_text(Rect{0, 100, 308, 32}, bvf->arial32, colour_rgb(0, 0, 0), "Computer Missile"));
+  EXPECT_TRUE(shows_text(Rect{0, 135, 308, 32}, bvf->arial32, colour_rgb(0, 0, 0), "Strike Results"));
+  EXPECT_TRUE(shows_text(Rect{0, 375, 308, 24}, bvf->arial22, colour_rgb(0, 0, 0), "Click OK when"));
+  // The background still holds the cells as they were; a repaint shows the
+  // after pictures of the list over them.
+  win_redraw(win);
+  EXPECT_EQ(map_shown(7, 9), shown);
+}
+
+TEST_F(CstrikeTest, FinalRetaliationWhenComputerdomHasNoCityLeft) {
+  struct Case { const char *comp; bool final; } cases[] = {{"#x.", false}, {"xo~", true}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.comp);
+    rng_seed(3);
+    computer_strike(board_from(kHuman), k.comp);
+    Font *f = bvf->arial48;
+    Colour red = colour_rgb(255, 0, 0);
+    if (k.final) {
+      EXPECT_TRUE(shows_text(Rect{0, 220, 308, 50}, f, red, "FINAL"));
+      EXPECT_TRUE(shows_text(Rect{0, 275, 308, 50}, f, red, "RETALIATION"));
+    } else {
+      EXPECT_TRUE(blank(Rect{0, 220, 308, 105}));
+    }
+    crslt_destroy(win);
+    EXPECT_EQ(bvf->okbutton, nullptr);
+    EXPECT_EQ(hrslt_backgrd, nullptr);
+  }
+}
+
+TEST_F(CstrikeTest, OkAfterThePlayersStrikeBringsTheComputersThenTheNextTurn) {
+  rng_seed(11);
+  bvf->human_brd = board_from(kHuman);
+  bvf->comp_brd = board_from({"#.~x", "o.#."}, {"1111", "0000"});
+  bvf->st = 4;
+  tl = targets_at({{0, 0}});
+  hrslt_create(win);
+  drain();
+  press_button();
+  EXPECT_EQ(bvf->st, 5);
+  EXPECT_TRUE(shows_text(Rect{308, 30, 470, 32}, bvf->arial32, colour_rgb(96, 48, 0), "Map of Humania"));
+  EXPECT_GE(tl.count, 3);
+  press_button();
+  // The end of turn without a save passes straight on to the next selection.
+  EXPECT_EQ(bvf->st, 3);
+  EXPECT_EQ(hrslt_backgrd, nullptr);
+  EXPECT_TRUE(shows_text(Rect{308, 30, 470, 32}, bvf->arial32, colour_rgb(96, 48, 0), "Map of Computerdom"));
+  EXPECT_EQ(map_shown(2, 4), "x.~x\no.qq\n") << "the hit city shows destroyed, its neighbours known";
+}
+
+}  // namespace
