@@ -1,6 +1,5 @@
 // The computer's strike on Humania: the targets of the computer's strategy,
 // shown with the strike machinery on the player's own map.
-#include "button.h"
 #include "bvf.h"
 #include "colour.h"
 #include "crslt.h"
@@ -19,17 +18,10 @@ void crslt_create(Window *win) {
   crslt_tgt(win, &tl, b->intel);
   log_message("crslt_create:1.1: okbutton= 0x%x\n",
               static_cast<unsigned>(reinterpret_cast<uintptr_t>(b->okbutton)));
-  hrslt_cr_back(win, &b->human_brd, &tl);
-  hrslt_pictures(win, &tl, &b->human_brd);
-  hrslt_cr_blts(win, &hrslt_blts, hrslt_backgrd, &tl);
-  win_redraw(win);
-  hrslt_anim(win);
-  // The background keeps the cells as they were: the target squares show
-  // their after pictures from the list.
-  apply_strike(&tl, &b->human_brd);
-  if (!b->okbutton)
-    b->okbutton = button_create(win, b->col2 / 2 - 50, 500, 100, 25, "OK", okbutton_action);
-  win_redraw(win);
+  // The background keeps the cells as they were before the hit: the target
+  // squares show their after pictures from the list.
+  hrslt_strike(win, &b->human_brd);
+  hrslt_ok_button(win);
 }
 
 void crslt_draw(Window *win, Graphics *g) {

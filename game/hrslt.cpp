@@ -104,17 +104,8 @@ void hrslt_pictures(Window *win, TargetList *list, const Board *brd) {
 
 void hrslt_cr_blts(Window *win, BlitList *list, Bitmap *background, const TargetList *targets) {
   BVF *b = bvf_of(win);
-  log_message("hrslt_cr_blts:1: bvf->row2= %d, bvf->col2= %d\n", b->row2, b->col2);
-  *list = BlitList{};
+  hsel_blts_start(win, list, background, "hrslt_cr_blts");
   Rect origin = grid_cell_rect(b->cty_grid, 0, 0);
-  Rect area = background ? bitmap_area(background) : Rect{0, 0, 0, 0};
-  list->origin_x = origin.x;
-  list->origin_y = origin.y;
-  list->width = area.width;
-  list->height = area.height;
-  log_message("hrslt_cr_blts:2: br.x= %d, br.y= %d, br.width= %d, br.height= %d\n", origin.x,
-              origin.y, area.width, area.height);
-  blts_add(&list->entries[list->count++], background, 0, 0, 1);
   // Entry k + 1 belongs to target k, so an inactive target keeps its
   // (unpainted) entry and the later targets stay in step.
   int n = shown(targets);
@@ -193,20 +184,29 @@ void hrslt_release(Window *win) {
   hrslt_blts.count = 0;
 }
 
+void hrslt_strike(Window *win, Board *brd) {
+  hrslt_cr_back(win, brd, &tl);
+  hrslt_pictures(win, &tl, brd);
+  hrslt_cr_blts(win, &hrslt_blts, hrslt_backgrd, &tl);
+  win_redraw(win);
+  hrslt_anim(win);
+  apply_strike(&tl, brd);
+}
+
+void hrslt_ok_button(Window *win) {
+  BVF *b = bvf_of(win);
+  if (!b->okbutton)
+    b->okbutton = button_create(win, b->col2 / 2 - 50, 500, 100, 25, "OK", okbutton_action);
+  win_redraw(win);
+}
+
 void hrslt_create(Window *win) {
   BVF *b = bvf_of(win);
   log_message("hrslt_create:1: okbutton= 0x%x, human board:\n", hex(b->okbutton));
   scnscr_log_brd(&b->human_brd);
-  hrslt_cr_back(win, &b->comp_brd, &tl);
-  hrslt_pictures(win, &tl, &b->comp_brd);
-  hrslt_cr_blts(win, &hrslt_blts, hrslt_backgrd, &tl);
-  win_redraw(win);
-  hrslt_anim(win);
-  apply_strike(&tl, &b->comp_brd);
+  hrslt_strike(win, &b->comp_brd);
   hrslt_cr_fullback(win, &b->comp_brd);
-  if (!b->okbutton)
-    b->okbutton = button_create(win, b->col2 / 2 - 50, 500, 100, 25, "OK", okbutton_action);
-  win_redraw(win);
+  hrslt_ok_button(win);
 }
 
 void hrslt_draw(Window *win, Graphics *g) {

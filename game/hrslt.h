@@ -34,6 +34,11 @@ void hrslt_anim(Window *win);
 void hrslt_cr_fullback(Window *win, const Board *b);
 // 1 when an active target of the list is at (row, column).
 int hrslt_is_target(const TargetList *list, int row, int column);
+// Shows the strike of tl on the Board and applies it: the map with the
+// targets as they were, the animation, then the damage.
+void hrslt_strike(Window *win, Board *b);
+// Gives the screen its OK button (when it has none) and repaints.
+void hrslt_ok_button(Window *win);
 // Draws "Click OK when" / "finished viewing" in the text panel.
 void hrslt_draw_ok_hint(Window *win, Graphics *g);
 // Takes the screen's button away and frees hrslt_backgrd (both strike

@@ -85,9 +85,9 @@ void hsel_cr_back(Window *win, const Board *brd) {
   log_message("hsel_cr_back:5: returning\n");
 }
 
-void hsel_cr_blts(Window *win, BlitList *list, Bitmap *background) {
+void hsel_blts_start(Window *win, BlitList *list, Bitmap *background, const char *routine) {
   BVF *b = bvf_of(win);
-  log_message("hsel_cr_blts:1: bvf->row2= %d, bvf->col2= %d\n", b->row2, b->col2);
+  log_message("%s:1: bvf->row2= %d, bvf->col2= %d\n", routine, b->row2, b->col2);
   *list = BlitList{};
   Rect origin = grid_cell_rect(b->cty_grid, 0, 0);
   Rect area = background ? bitmap_area(background) : Rect{0, 0, 0, 0};
@@ -95,10 +95,15 @@ void hsel_cr_blts(Window *win, BlitList *list, Bitmap *background) {
   list->origin_y = origin.y;
   list->width = area.width;
   list->height = area.height;
-  log_message("hsel_cr_blts:2: br.x= %d, br.y= %d, br.width= %d, br.height= %d\n", origin.x,
+  log_message("%s:2: br.x= %d, br.y= %d, br.width= %d, br.height= %d\n", routine, origin.x,
               origin.y, area.width, area.height);
   blts_add(&list->entries[list->count++], background, 0, 0, 1);
-  for (int i = 0; i < HSEL_MARKERS; i++) blts_add(&list->entries[list->count++], b->cross1, 0, 0, 0);
+}
+
+void hsel_cr_blts(Window *win, BlitList *list, Bitmap *background) {
+  hsel_blts_start(win, list, background, "hsel_cr_blts");
+  for (int i = 0; i < HSEL_MARKERS; i++)
+    blts_add(&list->entries[list->count++], bvf_of(win)->cross1, 0, 0, 0);
 }
 
 int hsel_count_shots() {

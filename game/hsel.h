@@ -30,6 +30,10 @@ void hsel_paint_cell(Graphics *g, int x, int y, int terrain, Bitmap *picture);
 // the text panel.
 void hsel_draw_final(Window *win, Graphics *g, int y);
 
+// Clears the list and starts it with the background at the map's top-left
+// cell (both screens' lists), writing the trace lines of the routine named.
+void hsel_blts_start(Window *win, BlitList *list, Bitmap *background, const char *routine);
+
 // Builds hsel_backgrd from the Board: known cells show their terrain, the
 // others the question mark.
 void hsel_cr_back(Window *win, const Board *b);

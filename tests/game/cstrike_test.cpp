@@ -49,10 +49,10 @@ TEST_F(CstrikeTest, TheComputersStrikeShowsThePlayersWholeMap) {
   EXPECT_NE(board_known(expected).find('0'), std::string::npos);
   EXPECT_EQ(map_shown(7, 9), shown);
   EXPECT_EQ(std::string(host_headless_sound()), "crunch.wav");
-  EXPECT_TRUE(shows_text(Rect{308, 30, 470, 32}, bvf->arial32, colour_rgb(96, 48, 0), "Map of Humania"));
-  EXPECT_TRUE(shows_text(Rect{0, 100, 308, 32}, bvf->arial32, colour_rgb(0, 0, 0), "Computer Missile"));
-  EXPECT_TRUE(shows_text(Rect{0, 135, 308, 32}, bvf->arial32, colour_rgb(0, 0, 0), "Strike Results"));
-  EXPECT_TRUE(shows_text(Rect{0, 375, 308, 24}, bvf->arial22, colour_rgb(0, 0, 0), "Click OK when"));
+  EXPECT_TRUE(title_shows("Map of Humania"));
+  EXPECT_TRUE(panel_shows(100, 32, bvf->arial32, "Computer Missile"));
+  EXPECT_TRUE(panel_shows(135, 32, bvf->arial32, "Strike Results"));
+  EXPECT_TRUE(panel_shows(375, 24, bvf->arial22, "Click OK when"));
   // The background still holds the cells as they were; a repaint shows the
   // after pictures of the list over them.
   win_redraw(win);
@@ -65,14 +65,7 @@ TEST_F(CstrikeTest, FinalRetaliationWhenComputerdomHasNoCityLeft) {
     SCOPED_TRACE(k.comp);
     rng_seed(3);
     computer_strike(board_from(kHuman), k.comp);
-    Font *f = bvf->arial48;
-    Colour red = colour_rgb(255, 0, 0);
-    if (k.final) {
-      EXPECT_TRUE(shows_text(Rect{0, 220, 308, 50}, f, red, "FINAL"));
-      EXPECT_TRUE(shows_text(Rect{0, 275, 308, 50}, f, red, "RETALIATION"));
-    } else {
-      EXPECT_TRUE(blank(Rect{0, 220, 308, 105}));
-    }
+    EXPECT_TRUE(final_retaliation(220, k.final));
     crslt_destroy(win);
     EXPECT_EQ(bvf->okbutton, nullptr);
     EXPECT_EQ(hrslt_backgrd, nullptr);
@@ -89,13 +82,13 @@ TEST_F(CstrikeTest, OkAfterThePlayersStrikeBringsTheComputersThenTheNextTurn) {
   drain();
   press_button();
   EXPECT_EQ(bvf->st, 5);
-  EXPECT_TRUE(shows_text(Rect{308, 30, 470, 32}, bvf->arial32, colour_rgb(96, 48, 0), "Map of Humania"));
+  EXPECT_TRUE(title_shows("Map of Humania"));
   EXPECT_GE(tl.count, 3);
   press_button();
   // The end of turn without a save passes straight on to the next selection.
   EXPECT_EQ(bvf->st, 3);
   EXPECT_EQ(hrslt_backgrd, nullptr);
-  EXPECT_TRUE(shows_text(Rect{308, 30, 470, 32}, bvf->arial32, colour_rgb(96, 48, 0), "Map of Computerdom"));
+  EXPECT_TRUE(title_shows("Map of Computerdom"));
   EXPECT_EQ(map_shown(2, 4), "x.~x\no.qq\n") << "the hit city shows destroyed, its neighbours known";
 }
 

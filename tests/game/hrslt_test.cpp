@@ -30,11 +30,11 @@ TEST_F(HrsltTest, StrikeShowsTheCellsAfterTheHitOnTheUpdatedMap) {
   const char *shown = "x.~x\no.#.\nqq.o\n";
   EXPECT_EQ(map_shown(3, 4), shown);
   EXPECT_EQ(std::string(host_headless_sound()), "crunch.wav");
-  EXPECT_TRUE(shows_text(Rect{308, 30, 470, 32}, bvf->arial32, colour_rgb(96, 48, 0), "Map of Computerdom"));
-  EXPECT_TRUE(shows_text(Rect{0, 100, 308, 32}, bvf->arial32, colour_rgb(0, 0, 0), "Missile Strike"));
-  EXPECT_TRUE(shows_text(Rect{0, 135, 308, 32}, bvf->arial32, colour_rgb(0, 0, 0), "Results"));
-  EXPECT_TRUE(shows_text(Rect{0, 375, 308, 24}, bvf->arial22, colour_rgb(0, 0, 0), "Click OK when"));
-  EXPECT_TRUE(shows_text(Rect{0, 400, 308, 24}, bvf->arial22, colour_rgb(0, 0, 0), "finished viewing"));
+  EXPECT_TRUE(title_shows("Map of Computerdom"));
+  EXPECT_TRUE(panel_shows(100, 32, bvf->arial32, "Missile Strike"));
+  EXPECT_TRUE(panel_shows(135, 32, bvf->arial32, "Results"));
+  EXPECT_TRUE(panel_shows(375, 24, bvf->arial22, "Click OK when"));
+  EXPECT_TRUE(panel_shows(400, 24, bvf->arial22, "finished viewing"));
   ASSERT_NE(bvf->okbutton, nullptr);
   EXPECT_EQ((std::vector<int>{bvf->okbutton->abs_x, bvf->okbutton->abs_y, bvf->okbutton->width,
                               bvf->okbutton->height}),

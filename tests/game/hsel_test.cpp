@@ -38,11 +38,11 @@ TEST_F(HselTest, ShowsTheKnownMapTheShotsAndTheFireButton) {
   // Cells beyond the map are not part of the picture.
   EXPECT_EQ(cell_pixel(0, 4), PANEL_GREY);
   EXPECT_EQ(cell_pixel(3, 0), PANEL_GREY);
-  EXPECT_TRUE(shows_text(Rect{308, 30, 470, 32}, bvf->arial32, colour_rgb(96, 48, 0), "Map of Computerdom"));
-  EXPECT_TRUE(shows_text(Rect{0, 50, 308, 24}, bvf->arial22, colour_rgb(0, 0, 0), "Select targets for your"));
-  EXPECT_TRUE(shows_text(Rect{0, 75, 308, 24}, bvf->arial22, colour_rgb(0, 0, 0), "missiles and click FIRE."));
+  EXPECT_TRUE(title_shows("Map of Computerdom"));
+  EXPECT_TRUE(panel_shows(50, 24, bvf->arial22, "Select targets for your"));
+  EXPECT_TRUE(panel_shows(75, 24, bvf->arial22, "missiles and click FIRE."));
   EXPECT_TRUE(shots_label(3));
-  EXPECT_TRUE(blank(Rect{0, 270, 308, 105}));
+  EXPECT_TRUE(final_retaliation(270, false));
   ASSERT_NE(bvf->okbutton, nullptr);
   const Control *fire = bvf->okbutton;
   EXPECT_EQ((std::vector<int>{fire->abs_x, fire->abs_y, fire->width, fire->height}),
@@ -54,14 +54,7 @@ TEST_F(HselTest, FinalRetaliationOnlyWhenHumaniaHasNoCity) {
   for (const Case &k : cases) {
     SCOPED_TRACE(k.human);
     enter(board_from(kComp), 3, k.human);
-    Font *f = bvf->arial48;
-    Colour red = colour_rgb(255, 0, 0);
-    if (k.final) {
-      EXPECT_TRUE(shows_text(Rect{0, 270, 308, 50}, f, red, "FINAL"));
-      EXPECT_TRUE(shows_text(Rect{0, 325, 308, 50}, f, red, "RETALIATION"));
-    } else {
-      EXPECT_TRUE(blank(Rect{0, 270, 308, 105}));
-    }
+    EXPECT_TRUE(final_retaliation(270, k.final));
     hsel_destroy(win);
   }
 }
@@ -171,7 +164,7 @@ TEST_F(HselTest, FireWithoutMarkersGivesAnEmptyStrike) {
   EXPECT_EQ(tl.count, 0);
   EXPECT_EQ(board_terrain(bvf->comp_brd), "#.~x\no.#.\n~~..\n");
   EXPECT_EQ(board_known(bvf->comp_brd), "1110\n1001\n0000\n");
-  EXPECT_TRUE(shows_text(Rect{0, 100, 308, 32}, bvf->arial32, colour_rgb(0, 0, 0), "Missile Strike"));
+  EXPECT_TRUE(panel_shows(100, 32, bvf->arial32, "Missile Strike"));
 }
 
 }  // namespace

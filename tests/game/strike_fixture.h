@@ -194,6 +194,21 @@ class StrikeScreen : public ::testing::Test {
                                          << area.width << ", " << area.height << ")";
   }
   ::testing::AssertionResult blank(Rect area) { return shows_text(area, nullptr, 0, nullptr); }
+  // The title over the map.
+  ::testing::AssertionResult title_shows(const char *text) {
+    return shows_text(Rect{308, 30, 470, 32}, bvf->arial32, colour_rgb(96, 48, 0), text);
+  }
+  // Black text across the panel from y, h pixels tall.
+  ::testing::AssertionResult panel_shows(int y, int h, Font *font, const char *text) {
+    return shows_text(Rect{0, y, 308, h}, font, colour_rgb(0, 0, 0), text);
+  }
+  // "FINAL" at y and "RETALIATION" below it when shown, else nothing there.
+  ::testing::AssertionResult final_retaliation(int y, bool shown) {
+    if (!shown) return blank(Rect{0, y, 308, 105});
+    ::testing::AssertionResult r = shows_text(Rect{0, y, 308, 50}, bvf->arial48, colour_rgb(255, 0, 0), "FINAL");
+    if (!r) return r;
+    return shows_text(Rect{0, y + 55, 308, 50}, bvf->arial48, colour_rgb(255, 0, 0), "RETALIATION");
+  }
   ::testing::AssertionResult shots_label(int n) {
     char text[40];
     std::snprintf(text, sizeof text, "Place %d shots", n);
