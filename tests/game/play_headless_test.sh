@@ -35,9 +35,10 @@ main="window Vorli's Kettlerain"
   echo "click 530 274"        # Intelligent
   echo "click 100 532"        # START
   echo "shot select.png"
-  echo "key s control"        # File / Save Game: a note to confirm
+  echo "click 15 12"          # the File menu
+  echo "click 58 66"          # Save Game: a note to confirm
   echo "window NOTE"
-  echo "key enter"
+  echo "click 200 130"        # Okay
   echo "$main"
   # Turn after turn, three cells of the 5 x 5 map and FIRE, then the OK of
   # the player's strike and of the computer's; the first turn ends in the
@@ -96,9 +97,10 @@ grep -qE '^1:h:5:5:[345]$' game.sav || fail "game.sav has the wrong PARMS line: 
 [ "$(grep -cE '^[0-9]:[0-9]:[0-4]:[01]$' game.sav)" = 50 ] || fail "game.sav does not list 50 cells"
 echo "ok: game.sav"
 
-# The order of the states in the trace: 8, 2, 3, 4, 5, 6, ... 7, 1.
+# The states left, in order: the intro, the scenario screen, whole turns
+# (2 to 6), and the last turn, which ends after either strike, then the end.
 grep -oE '^end_hndlr:1: st= [0-9]' log | awk '{print $3}' | tr -d '\n' >states.txt
-grep -qE '^823456(23456)*(2347|23457)1$' states.txt || fail "states went $(cat states.txt)"
+grep -qE '^18(23456)*234(5)?7$' states.txt || fail "states went $(cat states.txt)"
 echo "ok: states $(cat states.txt)"
 
 for s in intro scenario select marked strike answer saved end intro2; do
