@@ -63,11 +63,11 @@ HelpDoc *helpdoc_parse(const char *text, long length) {
     pos = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty() && line[0] == ';') continue;
-    if (!line.empty() && line[0] == '#') {
-      size_t k = 1;
-      while (k < line.size() && (std::isalnum(static_cast<unsigned char>(line[k])) || line[k] == '_' || line[k] == '-'))
-        k++;
-      if (k == 1) continue;  // a '#' without a keyword starts nothing
+    size_t k = 1;
+    while (!line.empty() && line[0] == '#' && k < line.size() &&
+           (std::isalnum(static_cast<unsigned char>(line[k])) || line[k] == '_' || line[k] == '-'))
+      k++;
+    if (k > 1) {  // a '#' without a keyword is plain text
       Draft d;
       d.keyword = line.substr(1, k - 1);
       d.title = trimmed(line.substr(k));

@@ -10,3 +10,19 @@ if(TARGET kettlerain)
                    ${KR_RUN_DIR} ${CMAKE_CURRENT_BINARY_DIR}/play_real_window)
   set_tests_properties(game_play_real_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS "xvfb")
 endif()
+
+# ---- assets: the drawn pictures, the synthesised sounds and the help viewer ----
+if(TARGET game_tests)
+  target_compile_definitions(game_tests PRIVATE KR_PICTURE_DIR="${CMAKE_BINARY_DIR}/pictures"
+                                                KR_RUN_DIR="${KR_RUN_DIR}")
+  add_dependencies(game_tests kr_pictures kr_sounds)
+endif()
+if(TARGET krhelp)
+  add_test(NAME krhelp_prints_the_introduction
+           COMMAND krhelp --print ${CMAKE_SOURCE_DIR}/data/help.hlp introduction)
+  set_tests_properties(krhelp_prints_the_introduction PROPERTIES PASS_REGULAR_EXPRESSION "^Introduction\n\nWelcome to Kettlerain")
+  add_test(NAME krhelp_unknown_keyword_lists_topics
+           COMMAND krhelp --print ${CMAKE_SOURCE_DIR}/data/help.hlp nosuch)
+  set_tests_properties(krhelp_unknown_keyword_lists_topics PROPERTIES
+                       PASS_REGULAR_EXPRESSION "No help was found for \"nosuch\"[^\n]*\n\nIntroduction\nStarting a war")
+endif()
