@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program in a real window: its own Xvfb, the sdl backend, xdotool
-# for the keys and clicks of a first turn, and an ImageMagick screenshot.
+# for the keys and clicks of a first turn, an ImageMagick screenshot, and
+# File / Exit.
 # Usage: play_real_window_test.sh KETTLERAIN RUNDIR WORKDIR
 set -uo pipefail
 work=$3
@@ -66,15 +67,20 @@ b=$(convert marked.png -crop "50x50+$((X + 318 + 150))+$((Y + 80))" +repage -for
 echo "ok: a target marker on cell 0,0"
 
 at 154 500 click 1
-trace_has '^hrslt_destroy:1:$|^hrslt_create:' 100 || fail "FIRE did not strike"
-trace_has '^end_hndlr' 10
+trace_has '^hrslt_create:' 100 || fail "FIRE did not strike"
 sleep 2
-xdotool windowclose "$wid" 2>/dev/null || xdotool key --window "$wid" alt+F4
+at 154 512 click 1
+trace_has '^crslt_create:' 100 || fail "OK did not bring the computer's strike"
+sleep 2
+# File / Exit ends the game at once.
+at 15 12 click 1
+sleep 0.3
+at 30 83 click 1
 for _ in $(seq 50); do
   kill -0 "$demo_pid" 2>/dev/null || break
   sleep 0.1
 done
-kill -0 "$demo_pid" 2>/dev/null && fail "closing the window did not end the game"
+kill -0 "$demo_pid" 2>/dev/null && fail "File / Exit did not end the game"
 wait "$demo_pid"
 status=$?
 demo_pid=
