@@ -133,4 +133,22 @@ echo "ok: red \"War Over\""
 [ "$(count end.png 778x34+0+200 '#FFFFFF')" -gt 100 ] || fail "no white result text"
 echo "ok: white result text"
 check intro2.png 5 40 E0E0E0 "intro again after the war"
+
+# Screens smaller than 790 x 590 are refused with a fatal message (status 2);
+# the close box of the main window ends the game with status 0.
+printf 'window Error\nshot fatal.png\nclose\n' >small.txt
+printf 'close\n' >close.txt
+for c in 789x600:small.txt:2 790x589:small.txt:2 790x590:close.txt:0; do
+  IFS=: read -r screen script want <<<"$c"
+  rm -f fatal.png
+  KR_HEADLESS_SCREEN=$screen KR_HOST=headless KR_HOST_SCRIPT=$script timeout 30 ./kettlerain \
+    >/dev/null 2>&1
+  status=$?
+  [ "$status" = "$want" ] || fail "a $screen screen ended with status $status, expected $want"
+  if [ "$want" = 2 ]; then
+    [ -s fatal.png ] || fail "no fatal message on a $screen screen"
+    [ "$(count fatal.png 400x30+0+0 '#000000')" -gt 50 ] || fail "the fatal message has no text"
+  fi
+  echo "ok: $screen screen, status $status"
+done
 echo "PASS"
