@@ -226,13 +226,17 @@ class StrikeScreen : public ::testing::Test {
   std::vector<std::string> messages;  // "title: text" of every message dialog
 
  private:
-  // Answers each message dialog with Enter once it is up.
+  // Answers each message dialog with Enter once it is up (with its close box
+  // should it still be up after that), so a test cannot hang on one.
   static void answer_dialogs(void *ctx) {
     auto *t = static_cast<StrikeScreen *>(ctx);
     for (int i = t->app->window_count - 1; i >= 0; i--) {
       Window *w = t->app->windows[i];
       if (!(w->visible & 1) || w == t->win) continue;
-      if (w == t->answered) return;
+      if (w == t->answered) {  // Enter did not end it: the close box does
+        host_post_message(w->host_part.window, HOST_MSG_CLOSE, 0, 0);
+        return;
+      }
       t->answered = w;
       DialogData *d = dialog_data(w);
       t->messages.push_back(std::string(win_get_title(w)) + ": " + (d && d->text ? d->text : ""));
