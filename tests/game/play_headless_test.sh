@@ -67,6 +67,9 @@ main="window Vorli's Kettlerain"
   echo "shot end.png"
   echo "click 100 532"        # OK of the end of the war: back to the intro
   echo "shot intro2.png"
+  echo "click 15 12"          # the File menu
+  echo "click 58 49"          # Load Game: the war saved in the first turn
+  echo "shot loaded.png"
   echo "close"
 } >script.txt
 
@@ -88,6 +91,9 @@ need '^sturn_create:1:$' "a turn started"
 need '^eturn_create:1: save_flg= 1, nshots= [345]$' "save asked in the first turn"
 need '^eturn_draw:1:$' "\"Game Saved\" shown"
 need '^egame_create:1:$' "the war ended"
+need '^scnscr_rdscn:2: read_scnfile\(game.sav\) returned 0$' "the saved war loaded"
+tail -n 400 log | grep -q '^hsel_create:1:' || fail "the loaded war does not go on with target selection"
+echo "ok: the loaded war goes on with target selection"
 [ "$(grep -c '^eturn_create:1: save_flg= 1' log)" = 1 ] || fail "the save was carried out more than once"
 echo "ok: one save"
 
@@ -98,12 +104,13 @@ grep -qE '^1:h:5:5:[345]$' game.sav || fail "game.sav has the wrong PARMS line: 
 echo "ok: game.sav"
 
 # The states left, in order: the intro, the scenario screen, whole turns
-# (2 to 6), and the last turn, which ends after either strike, then the end.
+# (2 to 6), the last turn, which ends after either strike, the end of the
+# war, the intro again, left by Load Game, and the loaded war's start.
 grep -oE '^end_hndlr:1: st= [0-9]' log | awk '{print $3}' | tr -d '\n' >states.txt
-grep -qE '^18(23456)*234(5)?7$' states.txt || fail "states went $(cat states.txt)"
+grep -qE '^18(23456)*234(5)?712$' states.txt || fail "states went $(cat states.txt)"
 echo "ok: states $(cat states.txt)"
 
-for s in intro scenario select marked strike answer saved end intro2; do
+for s in intro scenario select marked strike answer saved end intro2 loaded; do
   [ -s "$s.png" ] || fail "no screenshot $s.png"
 done
 pixel() {  # file x y -> RRGGBB
@@ -133,6 +140,12 @@ echo "ok: red \"War Over\""
 [ "$(count end.png 778x34+0+200 '#FFFFFF')" -gt 100 ] || fail "no white result text"
 echo "ok: white result text"
 check intro2.png 5 40 E0E0E0 "intro again after the war"
+# The loaded war shows what the first turn's strike revealed: the struck
+# cell (0, 0) no longer looks like the unseen cell (4, 4).
+sig() { convert "$1" -crop "50x50+$2+$3" +repage -format '%#' info:; }
+[ "$(sig loaded.png 318 80)" != "$(sig loaded.png 518 280)" ] || fail "the loaded map shows nothing seen"
+[ "$(sig loaded.png 318 280)" = "$(sig loaded.png 518 280)" ] || fail "two unseen cells look different"
+echo "ok: the loaded map shows the cells seen before the save"
 
 # Screens smaller than 790 x 590 are refused with a fatal message (status 2);
 # the close box of the main window ends the game with status 0.
