@@ -20,6 +20,7 @@
 #include "graphics.h"
 #include "helpdoc.h"
 #include "input.h"
+#include "shapes.h"
 #include "text.h"
 #include "window.h"
 
@@ -39,6 +40,8 @@ struct Viewer {
   std::string note;          // shown above the contents (unknown keyword)
   std::vector<std::string> lines;
   std::vector<int> line_topic;  // topic a line links to, -1 for plain text
+  std::vector<int> line_indent; // 0, or the indent of a list item's lines
+  std::vector<bool> line_bullet;  // the first line of a list item
   int first = 0;             // first line shown
   Control *contents = nullptr, *previous = nullptr, *next = nullptr;
   Control *up = nullptr, *down = nullptr, *close = nullptr;
@@ -58,37 +61,50 @@ std::string page_title() {
   return viewer.doc->topics[viewer.page].title;
 }
 
+constexpr const char *kBullet = "\u2022 ";  // how the help file marks a list item
+constexpr int kItemIndent = 18;
+
+void push_line(std::string text, int topic, int indent, bool bullet) {
+  viewer.lines.push_back(std::move(text));
+  viewer.line_topic.push_back(topic);
+  viewer.line_indent.push_back(indent);
+  viewer.line_bullet.push_back(bullet);
+}
+
 // Breaks the text into lines that fit the body's width (by the font, or at
-// 72 characters without one).
+// 72 characters without one). List items are indented under a bullet.
 void add_text(const std::string &text, int topic) {
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     std::string piece = text.substr(start, end - start);
-    if (piece.empty()) {
-      viewer.lines.push_back("");
-      viewer.line_topic.push_back(topic);
-    }
+    start = end + 1;
+    bool item = piece.compare(0, std::strlen(kBullet), kBullet) == 0;
+    if (item) piece.erase(0, std::strlen(kBullet));
+    int indent = item ? kItemIndent : 0;
+    if (piece.empty()) push_line("", topic, 0, false);
     const char *cursor = piece.c_str();
     int32_t remaining = int32_t(piece.size());
+    bool first = true;
     while (remaining > 0) {
+      std::string out;
       if (viewer.body_font) {
         TextLine line{};
-        text_fit_line(viewer.body_font, body_rect().width - 4, &line, &cursor, &remaining);
-        viewer.lines.push_back(std::string(line.bytes ? line.bytes : "", size_t(line.length)));
+        text_fit_line(viewer.body_font, body_rect().width - 4 - indent, &line, &cursor, &remaining);
+        out.assign(line.bytes ? line.bytes : "", size_t(line.length));
         text_line_free(&line);
       } else {
         int32_t n = std::min<int32_t>(remaining, 72);
         while (n < remaining && n > 20 && cursor[n] != ' ') n--;
-        viewer.lines.push_back(std::string(cursor, size_t(n)));
+        out.assign(cursor, size_t(n));
         cursor += n;
         remaining -= n;
         while (remaining > 0 && *cursor == ' ') cursor++, remaining--;
       }
-      viewer.line_topic.push_back(topic);
+      push_line((item && !viewer.body_font ? (first ? "  * " : "    ") : "") + out, topic, indent, item && first);
+      first = false;
     }
-    start = end + 1;
   }
 }
 
@@ -96,6 +112,8 @@ void add_text(const std::string &text, int topic) {
 void lay_out() {
   viewer.lines.clear();
   viewer.line_topic.clear();
+  viewer.line_indent.clear();
+  viewer.line_bullet.clear();
   viewer.first = 0;
   if (!viewer.doc) {
     add_text("The help file \"" + viewer.file + "\" cannot be read.", -1);
@@ -162,7 +180,8 @@ void draw(Window *, Graphics *g) {
     const std::string &line = viewer.lines[size_t(k)];
     bool link = viewer.line_topic[size_t(k)] >= 0;
     gr_set_colour(g, link ? colour_rgb(0, 0, 170) : colour_rgb(0, 0, 0));
-    int x = body.x + (link ? 12 : 2), y = body.y + i * h;
+    int x = body.x + (link ? 12 : 2) + viewer.line_indent[size_t(k)], y = body.y + i * h;
+    if (viewer.line_bullet[size_t(k)]) gr_fill_ellipse(g, x - 12, y + h / 2 - 3, 6, 6);
     g->draw_text(g, x, y, line.c_str(), int32_t(line.size()));
     if (link) g->fill_rect(g, x, y + h - 3, font_text_width(viewer.body_font, line.c_str(), int32_t(line.size())), 1);
   }
