@@ -317,7 +317,7 @@ void draw_smoke2(Canvas &c) {
 // The mushroom cloud: cap, stem, skirt at the foot. grown gives the taller,
 // wider cloud of the second picture.
 void draw_mushroom(Canvas &c, bool grown) {
-  int cap_y = grown ? 13 : 18, cap_rx = grown ? 22 : 16, cap_ry = grown ? 11 : 9;
+  int cap_y = grown ? 13 : 16, cap_rx = grown ? 22 : 18, cap_ry = grown ? 11 : 10;
   int stem_w = grown ? 10 : 8;
   // Dust skirt at the foot.
   c.colour(120, 90, 60);
