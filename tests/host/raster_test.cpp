@@ -304,6 +304,19 @@ TEST(Lines, PixelsFollowTheRoundingRuleAndLeaveOutTheLastPoint) {
   EXPECT_EQ(d.at(0, 0), M);
 }
 
+TEST(Lines, EndsAtTheLimitsOfTheCoordinateRangeKeepTheRoundingRule) {
+  canvas c(20, 20);
+  c.fill(M);
+  // Extents of 2^32 - 1: the diagonal crosses the picture on x = y.
+  host_point diag[2] = {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}};
+  host_polyline(c.dev, diag, 2);
+  // M = 2^32 - 1, m = 2: at x = 0 (t = 2^31) the minor offset is 1, so y = 6.
+  host_point flat[2] = {{INT32_MIN, 5}, {INT32_MAX, 7}};
+  host_polyline(c.dev, flat, 2);
+  for (int x = 0; x < 20; x++)
+    for (int y = 0; y < 20; y++) EXPECT_EQ(c.at(x, y), (x == y || y == 6) ? 0u : M) << x << "," << y;
+}
+
 TEST(Lines, ExclusiveOrMixDrawnTwiceRestores) {
   canvas c(10, 10);
   c.fill(0x336699);
