@@ -84,6 +84,8 @@ struct region {
 };
 
 bool rect_empty(const host_rect& r);
+// A 64-bit sum brought back into the 32-bit coordinate range.
+inline int32_t sat32(int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
 host_rect rect_intersect(const host_rect& a, const host_rect& b);
 region region_of(const host_rect& r);
 region region_combine(const region& a, const region& b, int op);

@@ -53,7 +53,7 @@ host_rect client_of_frame(uint32_t style, const host_rect& f) {
     if (style & HOST_STYLE_CAPTION) cap = b->metric(HOST_METRIC_CAPTION) - 1;
   }
   int64_t w = int64_t(f.w) - 2 * fx, h = int64_t(f.h) - 2 * fy - cap;
-  return {int32_t(f.x + fx), int32_t(f.y + fy + cap), int32_t(std::clamp<int64_t>(w, 1, 32768)),
+  return {sat32(int64_t(f.x) + fx), sat32(int64_t(f.y) + fy + cap), int32_t(std::clamp<int64_t>(w, 1, 32768)),
           int32_t(std::clamp<int64_t>(h, 1, 32768))};
 }
 
@@ -153,8 +153,8 @@ std::vector<host_window> window_order() { return core().order; }
 
 void window_resized(window_obj& w, host_window h, int width, int height) {
   if (width == w.client.w && height == w.client.h) return;
-  w.frame.w += width - w.client.w;
-  w.frame.h += height - w.client.h;
+  w.frame.w = sat32(int64_t(w.frame.w) + width - w.client.w);
+  w.frame.h = sat32(int64_t(w.frame.h) + height - w.client.h);
   w.client.w = width;
   w.client.h = height;
   resize_fb(w, width, height);

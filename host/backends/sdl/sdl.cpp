@@ -217,11 +217,11 @@ void handle_window_event(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_CLOSE: host_post_message(h, HOST_MSG_CLOSE, 0, 0); break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: window_resized(*w, h, e.data1, e.data2); break;
     case SDL_WINDOWEVENT_MOVED: {
-      int dx = e.data1 - w->client.x, dy = e.data2 - w->client.y;
-      w->client.x += dx;
-      w->client.y += dy;
-      w->frame.x += dx;
-      w->frame.y += dy;
+      int64_t dx = int64_t(e.data1) - w->client.x, dy = int64_t(e.data2) - w->client.y;
+      w->client.x = e.data1;
+      w->client.y = e.data2;
+      w->frame.x = sat32(w->frame.x + dx);
+      w->frame.y = sat32(w->frame.y + dy);
       break;
     }
     case SDL_WINDOWEVENT_MINIMIZED: window_state(*w, h, HOST_SIZE_MINIMISED); break;
