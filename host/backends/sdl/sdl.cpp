@@ -259,7 +259,14 @@ void handle(const SDL_Event& e) {
       else if (e.button.button == SDL_BUTTON_RIGHT) type = down ? HOST_MSG_RBUTTONDOWN : HOST_MSG_RBUTTONUP;
       else if (e.button.button == SDL_BUTTON_MIDDLE) type = down ? HOST_MSG_MBUTTONDOWN : HOST_MSG_MBUTTONUP;
       else break;
-      uint32_t k = buttons_of(SDL_GetMouseState(nullptr, nullptr)) | mods_of(SDL_GetModState());
+      // The buttons as of this event: SDL's own state already holds every
+      // event pumped since, so a quick click would lose its press.
+      uint32_t bit = type == HOST_MSG_LBUTTONDOWN || type == HOST_MSG_LBUTTONUP   ? HOST_MK_LBUTTON
+                     : type == HOST_MSG_RBUTTONDOWN || type == HOST_MSG_RBUTTONUP ? HOST_MK_RBUTTON
+                                                                                  : HOST_MK_MBUTTON;
+      uint32_t held = current_keys() & (HOST_MK_LBUTTON | HOST_MK_RBUTTON | HOST_MK_MBUTTON);
+      held = down ? (held | bit) : (held & ~bit);
+      uint32_t k = held | mods_of(SDL_GetModState());
       set_input_keys(k);
       queue_input(h, type, k & 0x1F,
                   pack_xy(e.button.x, e.button.y), 0);
