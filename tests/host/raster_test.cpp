@@ -257,6 +257,23 @@ TEST(Transfers, BadSizesAndHandlesAreRefusedNotFatal) {
   EXPECT_EQ(c.at(0, 0), 0xFFFFFFu);
 }
 
+TEST(Transfers, ADeletedHandleStaysRefusedWhileOthersComeAndGo) {
+  // Drawing code makes and deletes a brush, a pen and a region for nearly
+  // every call; an old handle must not come back to life among them.
+  host_brush old = host_brush_create(0x123456);
+  host_region old_rgn = host_region_create(nullptr);
+  host_brush_delete(old);
+  host_region_delete(old_rgn);
+  for (int i = 0; i < 3000; i++) {
+    host_brush b = host_brush_create(host_colour(i));
+    host_region r = host_region_create(nullptr);
+    ASSERT_EQ(host_brush_colour(old), HOST_COLOUR_INVALID) << i;
+    ASSERT_EQ(host_region_box(old_rgn, nullptr), HOST_REGION_ERROR) << i;
+    host_brush_delete(b);
+    host_region_delete(r);
+  }
+}
+
 TEST(Transfers, TwentyFourBitRowsGoBottomUp) {
   // 3 x 2 picture, rows padded to 12 bytes; the first row in memory is the bottom one.
   uint8_t rows[24] = {};
