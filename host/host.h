@@ -42,8 +42,8 @@ using host_colour = uint32_t;  // 0x00RRGGBB, or 0x01000000 | palette index
 constexpr host_colour host_rgb(unsigned r, unsigned g, unsigned b) {
   return ((r & 0xFFu) << 16) | ((g & 0xFFu) << 8) | (b & 0xFFu);
 }
-// The colour that names entry `index` (taken modulo 256) of the palette.
-constexpr host_colour host_palette_index(unsigned index) { return 0x01000000u | (index & 0xFFu); }
+// The colour that names entry `index` (taken modulo 65536) of the palette.
+constexpr host_colour host_palette_index(unsigned index) { return 0x01000000u | (index & 0xFFFFu); }
 
 // Returned by pixel reads that fall outside a picture or use a bad handle.
 constexpr host_colour HOST_COLOUR_INVALID = 0xFFFFFFFFu;

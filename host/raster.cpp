@@ -371,7 +371,7 @@ const std::vector<host_rect>& clip_rects(device& d) {
 
 host_colour resolve(const device& d, host_colour c) {
   if ((c >> 24) != 1) return c & 0xFFFFFF;
-  unsigned i = c & 0xFF;
+  unsigned i = c & 0xFFFF;
   const palette_obj* pal = palettes().get(raw(d.palette));
   if (!pal) pal = palettes().get(raw(stock().palette));
   if (!pal || i >= pal->entries.size()) return 0;

@@ -274,6 +274,25 @@ TEST(Transfers, ADeletedHandleStaysRefusedWhileOthersComeAndGo) {
   }
 }
 
+TEST(Pictures, PaletteIndexColoursNameEntriesOfTheSelectedPalette) {
+  std::vector<host_colour> entries(300);
+  for (size_t i = 0; i < entries.size(); i++) entries[i] = host_colour(i * 0x010203);
+  host_palette pal = host_palette_create(entries.data(), int(entries.size()));
+  ASSERT_NE(pal, host_palette{});
+  canvas c(4, 1);
+  c.set(0, 0, host_palette_index(7));  // the default palette: silver
+  EXPECT_EQ(c.at(0, 0), 0xC0C0C0u);
+  host_palette before = host_select_palette(c.dev, pal, 0);
+  c.set(1, 0, host_palette_index(7));
+  c.set(2, 0, host_palette_index(299));  // past the first 256 entries
+  c.set(3, 0, host_palette_index(300));  // no such entry: black
+  EXPECT_EQ(c.at(1, 0), entries[7]);
+  EXPECT_EQ(c.at(2, 0), entries[299] & 0xFFFFFF);
+  EXPECT_EQ(c.at(3, 0), 0u);
+  host_select_palette(c.dev, before, 0);
+  host_palette_delete(pal);
+}
+
 TEST(Transfers, TwentyFourBitRowsGoBottomUp) {
   // 3 x 2 picture, rows padded to 12 bytes; the first row in memory is the bottom one.
   uint8_t rows[24] = {};
