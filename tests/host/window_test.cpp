@@ -114,6 +114,20 @@ TEST_F(Windows, FramesAtTheLimitsOfTheCoordinateRangeKeepTheClientInside) {
     EXPECT_EQ(c.x, INT32_MAX);
     host_window_destroy(h);
   }
+  // A client area too large for its pixels is refused: what the window says
+  // its client is stays backed by pixels.
+  host_rect before{};
+  host_window_client_rect(w, &before);
+  EXPECT_EQ(host_window_set_frame(w, {0, 0, 40000, 40000}, HOST_FRAME_SIZE), 0);
+  host_rect c{};
+  host_window_client_rect(w, &c);
+  EXPECT_EQ(c.w, before.w);
+  EXPECT_EQ(c.h, before.h);
+  EXPECT_NE(host_window_pixel(w, c.w - 1, c.h - 1), HOST_COLOUR_INVALID);
+  EXPECT_EQ(host_window_set_frame(w, {0, 0, 2000, 1000}, HOST_FRAME_SIZE), 1);
+  host_window_client_rect(w, &c);
+  EXPECT_EQ(c.w, 2000 - 2);
+  EXPECT_NE(host_window_pixel(w, c.w - 1, c.h - 1), HOST_COLOUR_INVALID);
 }
 
 TEST_F(Windows, APaintCarriesTheInvalidatedAreaErasedWhiteFirst) {
