@@ -205,21 +205,38 @@ TEST_F(Menus, ReleasesThatChooseNothing) {
   }
 }
 
-TEST_F(Menus, DisabledItemIsGrey) {
+TEST_F(Menus, ItemLooks) {
+  menu_item_check(file->items[0]);
+  int32_t widest = 0, keys = 0;
+  for (const char *s : {"New Game", "Load Game", "Save Game", "-", "Resign", "Exit"})
+    widest = std::max(widest, width_of(s) + 28);
+  for (const char *s : {"Ctrl-N", "Ctrl-L", "Ctrl-S", "Ctrl-R", "Ctrl-X"}) keys = std::max(keys, width_of(s) + 14);
+  const int box_right = 1 + widest + keys + 6;
   std::vector<std::string> seen;
+  auto ink_in = [&](int x0, int x1, int y0, int y1, uint32_t colour) {
+    int n = 0;
+    for (int x = x0; x < x1; x++)
+      for (int y = y0; y < y1; y++) n += pixel(x, y) == colour;
+    return n;
+  };
   MouseScript script(w);
   script.check([&] {
-    int grey = 0, black = 0;
-    for (int x = 3 + 15; x < 3 + 15 + width_of("Resign"); x++)
-      for (int y = slot_top(4); y < slot_top(4) + fh; y++) {
-        grey += pixel(x, y) == DARK_GREY;
-        black += pixel(x, y) == BLACK;
-      }
-    seen.push_back(std::string(grey > 0 ? "grey" : "no grey") + (black ? " black" : ""));
+    // Disabled text is grey; the separator is a black line 3 into its slot.
+    const int resign = slot_top(4);
+    seen.push_back(ink_in(18, 18 + width_of("Resign"), resign, resign + fh, DARK_GREY) > 0 ? "grey" : "no grey");
+    seen.push_back(ink_in(18, 18 + width_of("Resign"), resign, resign + fh, BLACK) > 0 ? "black" : "no black");
+    seen.push_back("separator " + hex(pixel(10, slot_top(3) + 3)) + " " + hex(pixel(10, slot_top(3) + 1)));
+    // The tick of a checked item: (m + 3, o + 11) with m = 4, o = slot + 2.
+    seen.push_back("tick " + hex(pixel(7, slot_top(0) + 13)) + " " + hex(pixel(7, slot_top(1) + 13)));
+    // "Ctrl-N" in the key column at the right of the row.
+    const int key_x = box_right - keys - 3;
+    seen.push_back(ink_in(key_x, key_x + width_of("Ctrl-N"), slot_top(0), slot_top(0) + fh, BLACK) > 0 ? "key"
+                                                                                                     : "no key");
   });
   script.up(250, 150);
   script.run_from_press(app, file_x(), TITLE_Y);
-  EXPECT_EQ(seen, std::vector<std::string>{"grey"});
+  EXPECT_EQ(seen, (std::vector<std::string>{"grey", "no black", "separator 000000 E0E0E0", "tick 000000 E0E0E0",
+                                            "key"}));
 }
 
 TEST_F(Menus, SubmenuOpensToTheRightAndChooses) {
