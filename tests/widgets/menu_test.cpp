@@ -340,6 +340,13 @@ TEST_F(Menus, RecordsAndAccessors) {
   EXPECT_EQ(menu_font(file), nullptr);
   EXPECT_EQ(menu_item_font(item), nullptr);
 
+  // A submenu freed on its own leaves no item pointing at it.
+  Menu *sub = submenu_create(help, "More");
+  MenuItem *opener = help->items[help->item_count - 1];
+  menu_free(sub);
+  EXPECT_EQ(opener->submenu, nullptr);
+  EXPECT_EQ(bar->menu_count, 2);
+
   // menu_free takes the menu off the bar; Help becomes the first title.
   menu_free(file);
   ASSERT_EQ(bar->menu_count, 1);
