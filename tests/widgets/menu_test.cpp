@@ -28,6 +28,9 @@ uint32_t pixel_when_run = 0;
 Window *action_window = nullptr;
 int probe_x = 0, probe_y = 0;
 
+int repaints = 0;
+void count_repaint(Window *, Graphics *) { repaints++; }
+
 void record(MenuItem *item) {
   ran.push_back(item->label);
   if (action_window) pixel_when_run = host_window_pixel(action_window->host_part.window, probe_x, probe_y);
@@ -117,6 +120,8 @@ TEST_F(Menus, DragToAnItemBlinksRestoresAndRuns) {
   Control *under = control_create(w, 5, slot_top(1), 60, 3 * fh);
   control_set_background(under, colour_rgb(255, 0, 0));
   drain();
+  win_on_redraw(w, count_repaint);
+  repaints = 0;
   probe_x = 10;
   probe_y = slot_y(2);
   std::vector<std::string> seen;
@@ -136,6 +141,9 @@ TEST_F(Menus, DragToAnItemBlinksRestoresAndRuns) {
                                             "lit 000000 E0E0E0"}));
   EXPECT_EQ(ran, std::vector<std::string>{"Save Game"});
   EXPECT_EQ(hex(pixel_when_run), "FF0000") << "the window is back before the action runs";
+  EXPECT_EQ(repaints, 0) << "a menu never makes the window repaint";
+  win_redraw(w);
+  EXPECT_EQ(repaints, 1) << "a repaint is counted";
   EXPECT_EQ(hex(pixel(file_x() - width_of("File") / 2 - 1, 5)), hex(GREY)) << "title drawn normal again";
 }
 
