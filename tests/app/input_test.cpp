@@ -7,6 +7,7 @@
 #include "app_fixture.h"
 #include "control.h"
 #include "input.h"
+#include "menu.h"
 
 namespace {
 
@@ -257,17 +258,9 @@ TEST_F(Keys, NullWindowGetsNothing) {
   EXPECT_TRUE(keys.empty());
 }
 
-}  // namespace
-
-// Stands in for the menu bar's shortcut lookup in this test program, which
-// links no menus.
 std::vector<int> shortcuts;
-int menu_bar_accelerator(MenuBar *, int letter) {
-  shortcuts.push_back(letter);
-  return 1;
-}
-
-namespace {
+// Menu items record their own shortcut letter when they run.
+void record_shortcut(MenuItem *item) { shortcuts.push_back(item->key); }
 
 void consume_19(Window *, int code) {
   if (code != 19) keys.push_back("passed");
@@ -279,7 +272,12 @@ TEST_F(Keys, ControlLetterRunsTheMenuShortcutUnlessConsumed) {
   win_on_key(w, pass_all);
   EXPECT_EQ(win_key_event(w, 19, KEY_KIND_CONTROL), 0);
   EXPECT_TRUE(shortcuts.empty()) << "no menu bar";
-  w->menu_bar = reinterpret_cast<MenuBar *>(&shortcuts);  // any non-null bar
+  MenuBar *bar = menu_bar_create(w);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(w->menu_bar, bar);
+  Menu *file = menu_create(bar, "File");
+  menu_item_create(file, "Save", 's', record_shortcut);
+  menu_item_create(file, "Mark", 'm', record_shortcut);
   win_on_key(w, consume_19);
   EXPECT_EQ(win_key_event(w, 19, KEY_KIND_CONTROL), 1);
   EXPECT_TRUE(shortcuts.empty()) << "on_key consumed Control+S";
@@ -301,7 +299,8 @@ TEST_F(Keys, ControlLetterRunsTheMenuShortcutUnlessConsumed) {
   shortcuts.clear();
   EXPECT_EQ(win_key_down(w, HOST_KEY_A + 12, 0, 1), 0);
   EXPECT_EQ(shortcuts, std::vector<int>{'M'});
-  w->menu_bar = nullptr;
+  menu_bar_free(bar);
+  EXPECT_EQ(w->menu_bar, nullptr);
 }
 
 }  // namespace
