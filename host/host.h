@@ -42,8 +42,8 @@ using host_colour = uint32_t;  // 0x00RRGGBB, or 0x01000000 | palette index
 constexpr host_colour host_rgb(unsigned r, unsigned g, unsigned b) {
   return ((r & 0xFFu) << 16) | ((g & 0xFFu) << 8) | (b & 0xFFu);
 }
-// The colour that names entry `index` (taken modulo 256) of the palette.
-constexpr host_colour host_palette_index(unsigned index) { return 0x01000000u | (index & 0xFFu); }
+// The colour that names entry `index` (taken modulo 65536) of the palette.
+constexpr host_colour host_palette_index(unsigned index) { return 0x01000000u | (index & 0xFFFFu); }
 
 // Returned by pixel reads that fall outside a picture or use a bad handle.
 constexpr host_colour HOST_COLOUR_INVALID = 0xFFFFFFFFu;
@@ -270,7 +270,8 @@ enum : uint32_t { HOST_FRAME_MOVE = 1, HOST_FRAME_SIZE = 2 };
 // Moves (HOST_FRAME_MOVE: frame x, y) and/or resizes (HOST_FRAME_SIZE:
 // frame w, h) the window. A change of client size keeps the pixels that still
 // fit, paints the new parts white, invalidates the whole client area with
-// erase and sends HOST_MSG_SIZE to the procedure before returning.
+// erase and sends HOST_MSG_SIZE to the procedure before returning. A size
+// whose client area has too many pixels for a framebuffer is refused (0).
 int host_window_set_frame(host_window w, host_rect frame, uint32_t what);
 // The frame rectangle, and the client rectangle (x, y in screen coordinates).
 int host_window_frame_rect(host_window w, host_rect* out);

@@ -15,8 +15,10 @@ namespace hostimpl {
 
 // ---------------------------------------------------------------------------
 // Handle tables: kind in bits 28..31, generation in bits 20..27, slot + 1 in
-// bits 0..19, so 0 is never a live handle and a reused slot never answers to
-// an old handle.
+// bits 0..19, so 0 is never a live handle and a reused slot does not answer
+// to an old handle. Freed slots wait in line behind thousands of others
+// before they are reused, so the 8-bit generation comes round again only
+// after millions of deletions, not after 256.
 
 enum kind : uint32_t {
   K_WINDOW = 1, K_DEVICE, K_PICTURE, K_BRUSH, K_PEN, K_FONT, K_REGION, K_PALETTE,
@@ -27,9 +29,9 @@ class table {
  public:
   uint32_t add(std::unique_ptr<T> obj) {
     uint32_t i;
-    if (!free_.empty()) {
-      i = free_.back();
-      free_.pop_back();
+    if (free_.size() > kReuseAfter || (!free_.empty() && slots_.size() >= kMaxSlots)) {
+      i = free_.front();
+      free_.pop_front();
     } else {
       if (slots_.size() >= kMaxSlots) return 0;
       i = static_cast<uint32_t>(slots_.size());
@@ -64,12 +66,13 @@ class table {
 
  private:
   static constexpr size_t kMaxSlots = 0xFFFFE;
+  static constexpr size_t kReuseAfter = 4096;
   struct slot {
     std::unique_ptr<T> obj;
     uint8_t gen = 0;
   };
   std::vector<slot> slots_;
-  std::vector<uint32_t> free_;
+  std::deque<uint32_t> free_;  // oldest first
 };
 
 template <class H>
@@ -84,6 +87,8 @@ struct region {
 };
 
 bool rect_empty(const host_rect& r);
+// A 64-bit sum brought back into the 32-bit coordinate range.
+inline int32_t sat32(int64_t v) { return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
 host_rect rect_intersect(const host_rect& a, const host_rect& b);
 region region_of(const host_rect& r);
 region region_combine(const region& a, const region& b, int op);

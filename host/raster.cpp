@@ -309,7 +309,8 @@ void segment(picture& p, const host_rect& c, host_point a, host_point b, host_co
   int64_t t0 = std::max<int64_t>(0, lo - o_maj), t1 = std::min<int64_t>(M, hi - o_maj);
   for (int64_t t = t0; t <= t1; t++) {
     if (from_a ? t == M : t == 0) continue;  // the segment's own end point b
-    int64_t mn = o_min + sign * ((2 * t * m + M) / (2 * M));
+    // 2 t m reaches 2^65 for ends near the limits of the coordinate range.
+    int64_t mn = o_min + sign * int64_t((2 * __int128(t) * m + M) / (2 * __int128(M)));
     int64_t mj = o_maj + t;
     int64_t x = xmajor ? mj : mn, y = xmajor ? mn : mj;
     if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) continue;
@@ -370,7 +371,7 @@ const std::vector<host_rect>& clip_rects(device& d) {
 
 host_colour resolve(const device& d, host_colour c) {
   if ((c >> 24) != 1) return c & 0xFFFFFF;
-  unsigned i = c & 0xFF;
+  unsigned i = c & 0xFFFF;
   const palette_obj* pal = palettes().get(raw(d.palette));
   if (!pal) pal = palettes().get(raw(stock().palette));
   if (!pal || i >= pal->entries.size()) return 0;

@@ -127,11 +127,18 @@ region region_combine(const region& a, const region& b, int op) {
 }
 
 void region_offset(region& r, int dx, int dy) {
-  // Saturating, so that no later edge sum can overflow.
-  for (host_rect& q : r.rects) {
-    q.x = int32_t(std::clamp<int64_t>(int64_t(q.x) + dx, INT32_MIN / 2, INT32_MAX / 2));
-    q.y = int32_t(std::clamp<int64_t>(int64_t(q.y) + dy, INT32_MIN / 2, INT32_MAX / 2));
+  // Both edges saturate, as in region_of, so that no later edge sum can
+  // overflow; what is pushed past the limit is cut off.
+  auto edge = [](int64_t v) { return std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2); };
+  region moved;
+  for (const host_rect& q : r.rects) {
+    int64_t x0 = edge(int64_t(q.x) + dx), x1 = edge(int64_t(q.x) + q.w + dx);
+    int64_t y0 = edge(int64_t(q.y) + dy), y1 = edge(int64_t(q.y) + q.h + dy);
+    if (x1 > x0 && y1 > y0)
+      moved.rects.push_back({int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0)});
   }
+  // Cutting may leave equal neighbouring rows: band the result again.
+  r = region_combine(moved, region{}, HOST_RGN_OR);
 }
 
 host_rect region_bounds(const region& r) {

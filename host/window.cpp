@@ -53,19 +53,21 @@ host_rect client_of_frame(uint32_t style, const host_rect& f) {
     if (style & HOST_STYLE_CAPTION) cap = b->metric(HOST_METRIC_CAPTION) - 1;
   }
   int64_t w = int64_t(f.w) - 2 * fx, h = int64_t(f.h) - 2 * fy - cap;
-  return {int32_t(f.x + fx), int32_t(f.y + fy + cap), int32_t(std::clamp<int64_t>(w, 1, 32768)),
+  return {sat32(int64_t(f.x) + fx), sat32(int64_t(f.y) + fy + cap), int32_t(std::clamp<int64_t>(w, 1, 32768)),
           int32_t(std::clamp<int64_t>(h, 1, 32768))};
 }
 
-// Keeps what fits of the old pixels; new parts are white.
-void resize_fb(window_obj& w, int width, int height) {
+// Keeps what fits of the old pixels; new parts are white. False (and
+// nothing changed) when a framebuffer of that size cannot be made.
+bool resize_fb(window_obj& w, int width, int height) {
   picture fresh;
-  if (!picture_init(fresh, width, height, 32)) return;
+  if (!picture_init(fresh, width, height, 32)) return false;
   picture_fill(fresh, {0, 0, width, height}, 0xFFFFFF);
   int cw = std::min(width, w.fb.w), ch = std::min(height, w.fb.h);
   for (int y = 0; y < ch; y++) std::memcpy(fresh.row32(y), w.fb.row32(y), size_t(cw) * 4);
   w.fb = std::move(fresh);
   w.dirty = true;
+  return true;
 }
 
 void invalidate_all(window_obj& w) {
@@ -153,11 +155,11 @@ std::vector<host_window> window_order() { return core().order; }
 
 void window_resized(window_obj& w, host_window h, int width, int height) {
   if (width == w.client.w && height == w.client.h) return;
-  w.frame.w += width - w.client.w;
-  w.frame.h += height - w.client.h;
+  if (!resize_fb(w, width, height)) return;
+  w.frame.w = sat32(int64_t(w.frame.w) + width - w.client.w);
+  w.frame.h = sat32(int64_t(w.frame.h) + height - w.client.h);
   w.client.w = width;
   w.client.h = height;
-  resize_fb(w, width, height);
   invalidate_all(w);
   queue_post(make_msg(h, HOST_MSG_SIZE, w.maximised ? HOST_SIZE_MAXIMISED : HOST_SIZE_RESTORED,
                       pack_xy(width, height)));
@@ -437,11 +439,12 @@ int host_window_set_frame(host_window h, host_rect frame, uint32_t what) {
   }
   host_rect c = client_of_frame(w->style, f);
   bool resized = c.w != w->client.w || c.h != w->client.h;
+  // A client too large for its pixels is refused; the window stays as it was.
+  if (resized && !resize_fb(*w, c.w, c.h)) return 0;
   w->frame = f;
   w->client = c;
   if (const backend_ops* b = backend()) b->window_framed(*w);
   if (resized) {
-    resize_fb(*w, c.w, c.h);
     invalidate_all(*w);
     host_send_message(h, HOST_MSG_SIZE, HOST_SIZE_RESTORED,
                       pack_xy(c.w, c.h));

@@ -303,10 +303,17 @@ void control_pass_on(Control *c) {
 void control_redraw(Control *c) {
   Graphics *g = control_graphics(c);
   if (!g) return;
-  if (is_opaque(c->background)) {
-    gr_set_colour(g, c->background);
-    g->fill_rect(g, 0, 0, c->width, c->height);
+  if (!is_opaque(c->background)) {
+    // A transparent Control shows what lies under it, so the Window repaints
+    // that area (background, its own drawing, every Control there); drawing
+    // over the old pixels would leave the previous look behind, and
+    // antialiased text would grow darker with every redraw.
+    gr_del(g);
+    win_redraw_rect(control_window(c), rect_set(c->abs_x, c->abs_y, c->width, c->height));
+    return;
   }
+  gr_set_colour(g, c->background);
+  g->fill_rect(g, 0, 0, c->width, c->height);
   gr_set_colour(g, colour_rgb(0, 0, 0));
   if (c->on_draw) c->on_draw(c, g);
   if (c->child_count) control_draw_tree(g, c->child_count, c->children, 1);

@@ -5,7 +5,7 @@
 // Output lines (one per event, flushed at once):
 //   window N client X Y W H     where each window's client area is on screen
 //   ready                       both windows painted
-//   press window=N button=B x=X y=Y
+//   press window=N button=B x=X y=Y keys=K   K: the key-state word
 //   key window=N code=K
 //   char window=N code=C
 //   bye
@@ -98,8 +98,8 @@ intptr_t proc(host_window w, uint32_t type, uintptr_t wp, intptr_t lp) {
     case HOST_MSG_LBUTTONDOWN:
     case HOST_MSG_RBUTTONDOWN:
     case HOST_MSG_MBUTTONDOWN:
-      std::printf("press window=%d button=%s x=%d y=%d\n", number_of(w), button_name(type),
-                  int(int16_t(lp & 0xFFFF)), int(int16_t((lp >> 16) & 0xFFFF)));
+      std::printf("press window=%d button=%s x=%d y=%d keys=%d\n", number_of(w), button_name(type),
+                  int(int16_t(lp & 0xFFFF)), int(int16_t((lp >> 16) & 0xFFFF)), int(wp));
       std::fflush(stdout);
       return 0;
     case HOST_MSG_KEYDOWN:

@@ -5,7 +5,6 @@
 
 #include "button_private.h"
 #include "control.h"
-#include "font.h"
 #include "graphics.h"
 #include "image.h"
 #include "image_button.h"
@@ -104,10 +103,9 @@ Colour button_text_colour(const Control *c) {
 }
 
 void button_use_font(Graphics *g, const Control *c) {
-  if (c->font)
-    gr_set_font(g, c->font);
-  else
-    gr_set_default_font(g);
+  // A Graphics without a font draws text in the App's default font; asking
+  // for that font here would take a reference on every redraw.
+  gr_set_font(g, c->font);
 }
 
 void button_draw_text(Graphics *g, const Control *c, int32_t x, int32_t y, int32_t w, int32_t h,

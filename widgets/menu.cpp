@@ -496,6 +496,20 @@ int run_key(Menu *menu, int key) {
   return 0;
 }
 
+// Clears the item that leads to the submenu, wherever it is in the bar's
+// menus, so that freeing a submenu on its own leaves no item pointing at it.
+bool detach_submenu(Menu *menu, const Menu *sub) {
+  for (int32_t i = 0; i < menu->item_count; i++) {
+    MenuItem *item = menu->items[i];
+    if (item->submenu == sub) {
+      item->submenu = nullptr;
+      return true;
+    }
+    if (item->submenu && detach_submenu(item->submenu, sub)) return true;
+  }
+  return false;
+}
+
 int upper(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
 
 }  // namespace
@@ -580,12 +594,14 @@ Menu *submenu_create(Menu *menu, const char *title) {
 void menu_free(Menu *menu) {
   if (!menu) return;
   if (MenuBar *bar = menu->bar) {
-    for (int32_t i = 0; i < bar->menu_count; i++) {
+    bool listed = false;
+    for (int32_t i = 0; i < bar->menu_count && !listed; i++) {
       if (bar->menus[i] != menu) continue;
       std::memmove(bar->menus + i, bar->menus + i + 1, size_t(bar->menu_count - i - 1) * sizeof(Menu *));
       bar->menu_count--;
-      break;
+      listed = true;
     }
+    for (int32_t i = 0; i < bar->menu_count && !listed; i++) listed = detach_submenu(bar->menus[i], menu);
   }
   free_items(menu);
   string_free(menu->title);

@@ -24,8 +24,8 @@ status=$?
 expected='window 1 client 40 60 320 240
 window 2 client 420 60 200 150
 ready
-press window=1 button=left x=30 y=40
-press window=1 button=right x=200 y=150
+press window=1 button=left x=30 y=40 keys=1
+press window=1 button=right x=200 y=150 keys=6
 key window=1 code=75
 char window=1 code=107
 key window=1 code=16
@@ -33,7 +33,7 @@ key window=1 code=82
 char window=1 code=82
 key window=1 code=17
 key window=1 code=112
-press window=2 button=middle x=5 y=6
+press window=2 button=middle x=5 y=6 keys=16
 key window=2 code=27
 char window=2 code=27
 bye'

@@ -257,6 +257,42 @@ TEST(Transfers, BadSizesAndHandlesAreRefusedNotFatal) {
   EXPECT_EQ(c.at(0, 0), 0xFFFFFFu);
 }
 
+TEST(Transfers, ADeletedHandleStaysRefusedWhileOthersComeAndGo) {
+  // Drawing code makes and deletes a brush, a pen and a region for nearly
+  // every call; an old handle must not come back to life among them.
+  host_brush old = host_brush_create(0x123456);
+  host_region old_rgn = host_region_create(nullptr);
+  host_brush_delete(old);
+  host_region_delete(old_rgn);
+  for (int i = 0; i < 3000; i++) {
+    host_brush b = host_brush_create(host_colour(i));
+    host_region r = host_region_create(nullptr);
+    ASSERT_EQ(host_brush_colour(old), HOST_COLOUR_INVALID) << i;
+    ASSERT_EQ(host_region_box(old_rgn, nullptr), HOST_REGION_ERROR) << i;
+    host_brush_delete(b);
+    host_region_delete(r);
+  }
+}
+
+TEST(Pictures, PaletteIndexColoursNameEntriesOfTheSelectedPalette) {
+  std::vector<host_colour> entries(300);
+  for (size_t i = 0; i < entries.size(); i++) entries[i] = host_colour(i * 0x010203);
+  host_palette pal = host_palette_create(entries.data(), int(entries.size()));
+  ASSERT_NE(pal, host_palette{});
+  canvas c(4, 1);
+  c.set(0, 0, host_palette_index(7));  // the default palette: silver
+  EXPECT_EQ(c.at(0, 0), 0xC0C0C0u);
+  host_palette before = host_select_palette(c.dev, pal, 0);
+  c.set(1, 0, host_palette_index(7));
+  c.set(2, 0, host_palette_index(299));  // past the first 256 entries
+  c.set(3, 0, host_palette_index(300));  // no such entry: black
+  EXPECT_EQ(c.at(1, 0), entries[7]);
+  EXPECT_EQ(c.at(2, 0), entries[299] & 0xFFFFFF);
+  EXPECT_EQ(c.at(3, 0), 0u);
+  host_select_palette(c.dev, before, 0);
+  host_palette_delete(pal);
+}
+
 TEST(Transfers, TwentyFourBitRowsGoBottomUp) {
   // 3 x 2 picture, rows padded to 12 bytes; the first row in memory is the bottom one.
   uint8_t rows[24] = {};
@@ -302,6 +338,19 @@ TEST(Lines, PixelsFollowTheRoundingRuleAndLeaveOutTheLastPoint) {
   host_polyline(d.dev, back, 2);
   for (int t = 1; t <= 9; t++) EXPECT_EQ(d.at(t, (2 * t * 3 + 9) / 18), 0u) << t;
   EXPECT_EQ(d.at(0, 0), M);
+}
+
+TEST(Lines, EndsAtTheLimitsOfTheCoordinateRangeKeepTheRoundingRule) {
+  canvas c(20, 20);
+  c.fill(M);
+  // Extents of 2^32 - 1: the diagonal crosses the picture on x = y.
+  host_point diag[2] = {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}};
+  host_polyline(c.dev, diag, 2);
+  // M = 2^32 - 1, m = 2: at x = 0 (t = 2^31) the minor offset is 1, so y = 6.
+  host_point flat[2] = {{INT32_MIN, 5}, {INT32_MAX, 7}};
+  host_polyline(c.dev, flat, 2);
+  for (int x = 0; x < 20; x++)
+    for (int y = 0; y < 20; y++) EXPECT_EQ(c.at(x, y), (x == y || y == 6) ? 0u : M) << x << "," << y;
 }
 
 TEST(Lines, ExclusiveOrMixDrawnTwiceRestores) {

@@ -23,10 +23,20 @@ echo "X says window 1 is at $X,$Y size ${WIDTH}x$HEIGHT"
 
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 sleep 0.3
+# The key-state word of a press holds its own button, even for a quick click.
 xdotool mousemove $((cx + 30)) $((cy + 40)) click 1
-wait_for '^press window=1 button=left x=30 y=40$' 50 || fail "no left press at 30,40 reported"
+wait_for '^press window=1 button=left x=30 y=40 keys=1$' 50 || fail "no left press at 30,40 reported"
 xdotool mousemove $((cx + 200)) $((cy + 150)) click 3
-wait_for '^press window=1 button=right x=200 y=150$' 50 || fail "no right press at 200,150 reported"
+wait_for '^press window=1 button=right x=200 y=150 keys=2$' 50 || fail "no right press at 200,150 reported"
+# A Shift-click that queues up while the program is busy still carries Shift
+# and its button: each message has the state of its own moment.
+xdotool mousemove $((cx + 60)) $((cy + 70))
+sleep 0.2
+kill -STOP "$demo_pid"
+xdotool keydown shift click 1 keyup shift
+sleep 0.2
+kill -CONT "$demo_pid"
+wait_for '^press window=1 button=left x=60 y=70 keys=5$' 50 || fail "a queued Shift-click lost its state"
 xdotool type --delay 50 'kR'
 xdotool key Return
 wait_for '^char window=1 code=13$' 50 || fail "Enter was not reported"

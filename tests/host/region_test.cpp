@@ -78,6 +78,23 @@ TEST(Regions, EmptyHugeAndBadInputs) {
   EXPECT_EQ(host_region_combine(e, h, host_region{}, HOST_RGN_AND), HOST_REGION_ERROR);
   EXPECT_EQ(host_region_combine(e, h, n, 99), HOST_REGION_ERROR);
   EXPECT_EQ(host_region_rects(host_region{4}, nullptr, 0), 0);
+  // Offsetting a very wide region keeps both edges in range, so it still
+  // combines with small ones.
+  host_rect wide{INT32_MIN / 2, 0, INT32_MAX, 10};
+  host_region g = host_region_create(&wide);
+  host_region_offset(g, (1 << 30) + 100, 0);  // left edge at 100
+  host_rect box{};
+  host_region_box(g, &box);
+  EXPECT_LE(int64_t(box.x) + box.w, int64_t(INT32_MAX));
+  host_rect small{0, 0, 10, 10};
+  host_region sm = host_region_create(&small);
+  EXPECT_EQ(host_region_combine(sm, sm, g, HOST_RGN_OR), HOST_REGION_COMPLEX);
+  EXPECT_EQ(host_region_contains(sm, 5, 5), 1);
+  EXPECT_EQ(host_region_contains(sm, 20, 5), 0);
+  EXPECT_EQ(host_region_contains(sm, 100, 5), 1);
+  EXPECT_EQ(host_region_contains(sm, INT32_MAX / 2 - 1, 5), 1);
+  host_region_delete(g);
+  host_region_delete(sm);
   host_region_delete(e);
   EXPECT_EQ(host_region_delete(e), 0);
   host_region_delete(n);

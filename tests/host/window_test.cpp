@@ -100,6 +100,36 @@ TEST_F(Windows, FrameMetricsGiveTheClientArea) {
   EXPECT_EQ(host_window_create("No Such Class", "x", 0, {0, 0, 10, 10}), host_window{});
 }
 
+TEST_F(Windows, FramesAtTheLimitsOfTheCoordinateRangeKeepTheClientInside) {
+  for (host_rect f : {host_rect{INT32_MAX, INT32_MAX, 100, 100}, host_rect{INT32_MIN, INT32_MIN, INT32_MAX, 50}}) {
+    host_window h = host_window_create("Test Window", "edge", HOST_STYLE_CAPTION | HOST_STYLE_FRAME, f);
+    ASSERT_NE(h, host_window{});
+    host_rect c{};
+    host_window_client_rect(h, &c);
+    EXPECT_GE(c.x, f.x);
+    EXPECT_GE(c.y, f.y);
+    EXPECT_GE(c.w, 1);
+    host_window_set_frame(h, {INT32_MAX - 1, INT32_MAX - 1, 0, 0}, HOST_FRAME_MOVE);
+    host_window_client_rect(h, &c);
+    EXPECT_EQ(c.x, INT32_MAX);
+    host_window_destroy(h);
+  }
+  // A client area too large for its pixels is refused: what the window says
+  // its client is stays backed by pixels.
+  host_rect before{};
+  host_window_client_rect(w, &before);
+  EXPECT_EQ(host_window_set_frame(w, {0, 0, 40000, 40000}, HOST_FRAME_SIZE), 0);
+  host_rect c{};
+  host_window_client_rect(w, &c);
+  EXPECT_EQ(c.w, before.w);
+  EXPECT_EQ(c.h, before.h);
+  EXPECT_NE(host_window_pixel(w, c.w - 1, c.h - 1), HOST_COLOUR_INVALID);
+  EXPECT_EQ(host_window_set_frame(w, {0, 0, 2000, 1000}, HOST_FRAME_SIZE), 1);
+  host_window_client_rect(w, &c);
+  EXPECT_EQ(c.w, 2000 - 2);
+  EXPECT_NE(host_window_pixel(w, c.w - 1, c.h - 1), HOST_COLOUR_INVALID);
+}
+
 TEST_F(Windows, APaintCarriesTheInvalidatedAreaErasedWhiteFirst) {
   host_window_show(w, HOST_SHOW_NORMAL);
   drain();

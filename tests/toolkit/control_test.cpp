@@ -60,6 +60,28 @@ TEST_F(Controls, TransparentControlOverAnOpaqueOne) {
   EXPECT_EQ(control_at(w, 20, 20), glass);
 }
 
+// Draws a mark whose look depends on the Control's value: value 1 fills the
+// left half, value 2 the right half.
+void half_mark(Control *c, Graphics *g) {
+  draws++;
+  const int32_t half = c->width / 2;
+  g->fill_rect(g, c->value == 1 ? 0 : half, 0, half, c->height);
+}
+
+TEST_F(Controls, RedrawingATransparentControlShowsOnlyItsNewLook) {
+  Control *glass = control_create(w, 20, 20, 40, 20);
+  glass->background = colour_trgb(255, 255, 255, 255);
+  control_on_draw(glass, half_mark);
+  control_layout(w);
+  glass->value = 1;
+  control_redraw(glass);
+  EXPECT_NE(pixel(w, 25, 30), pixel(w, 150, 90)) << "value 1 marks the left half";
+  glass->value = 2;
+  control_redraw(glass);
+  EXPECT_EQ(pixel(w, 25, 30), pixel(w, 150, 90)) << "the old mark must not stay under a transparent Control";
+  EXPECT_NE(pixel(w, 45, 30), pixel(w, 150, 90)) << "value 2 marks the right half";
+}
+
 TEST_F(Controls, ChildrenAndHiddenParents) {
   Control *parent = control_create(w, 20, 20, 100, 60);
   Control *child = control_create_child(parent, 10, 5, 30, 20);

@@ -7,6 +7,7 @@
 #include "../app/app_fixture.h"
 #include "button.h"
 #include "control.h"
+#include "font.h"
 #include "image.h"
 #include "image_button.h"
 #include "input.h"
@@ -129,6 +130,28 @@ TEST_F(Buttons, PushButtonLabelIsCentredAndMovesWhenPressed) {
   control_release(b);
   control_disable(b);
   EXPECT_EQ(dark(13, 13, 114, 34), 0) << "a disabled label is grey";
+}
+
+TEST_F(Buttons, ButtonsAndLabelsDrawInTheirOwnFont) {
+  Font *big = font_new(app, "ARIAL", 0, 32);
+  ASSERT_NE(big, nullptr);
+  Control *plain = button_create(w, 10, 10, 120, 50, "Wm", record_action);
+  Control *own = button_create(w, 10, 70, 120, 50, "Wm", record_action);
+  own->font = big;
+  Control *label = label_create(w, 140, 70, 120, 50, "Wm", 36);
+  label->font = big;
+  win_redraw(w);
+  const Box small_box = ink(13, 13, 114, 44, RGB_FACE, RGB_FACE);
+  const Box big_box = ink(13, 73, 114, 44, RGB_FACE, RGB_FACE);
+  const Box label_box = ink(140, 70, 120, 50, RGB_WHITE, RGB_WHITE);
+  ASSERT_FALSE(small_box.empty());
+  ASSERT_FALSE(big_box.empty());
+  EXPECT_GT(big_box.y1 - big_box.y0, small_box.y1 - small_box.y0 + 4);
+  EXPECT_EQ(label_box.y1 - label_box.y0, big_box.y1 - big_box.y0);
+  control_delete(plain);
+  control_delete(own);
+  control_delete(label);
+  font_release(big);
 }
 
 TEST_F(Buttons, ClickInsideFiresOnRelease) {

@@ -28,6 +28,9 @@ uint32_t pixel_when_run = 0;
 Window *action_window = nullptr;
 int probe_x = 0, probe_y = 0;
 
+int repaints = 0;
+void count_repaint(Window *, Graphics *) { repaints++; }
+
 void record(MenuItem *item) {
   ran.push_back(item->label);
   if (action_window) pixel_when_run = host_window_pixel(action_window->host_part.window, probe_x, probe_y);
@@ -117,6 +120,8 @@ TEST_F(Menus, DragToAnItemBlinksRestoresAndRuns) {
   Control *under = control_create(w, 5, slot_top(1), 60, 3 * fh);
   control_set_background(under, colour_rgb(255, 0, 0));
   drain();
+  win_on_redraw(w, count_repaint);
+  repaints = 0;
   probe_x = 10;
   probe_y = slot_y(2);
   std::vector<std::string> seen;
@@ -136,6 +141,9 @@ TEST_F(Menus, DragToAnItemBlinksRestoresAndRuns) {
                                             "lit 000000 E0E0E0"}));
   EXPECT_EQ(ran, std::vector<std::string>{"Save Game"});
   EXPECT_EQ(hex(pixel_when_run), "FF0000") << "the window is back before the action runs";
+  EXPECT_EQ(repaints, 0) << "a menu never makes the window repaint";
+  win_redraw(w);
+  EXPECT_EQ(repaints, 1) << "a repaint is counted";
   EXPECT_EQ(hex(pixel(file_x() - width_of("File") / 2 - 1, 5)), hex(GREY)) << "title drawn normal again";
 }
 
@@ -205,21 +213,38 @@ TEST_F(Menus, ReleasesThatChooseNothing) {
   }
 }
 
-TEST_F(Menus, DisabledItemIsGrey) {
+TEST_F(Menus, ItemLooks) {
+  menu_item_check(file->items[0]);
+  int32_t widest = 0, keys = 0;
+  for (const char *s : {"New Game", "Load Game", "Save Game", "-", "Resign", "Exit"})
+    widest = std::max(widest, width_of(s) + 28);
+  for (const char *s : {"Ctrl-N", "Ctrl-L", "Ctrl-S", "Ctrl-R", "Ctrl-X"}) keys = std::max(keys, width_of(s) + 14);
+  const int box_right = 1 + widest + keys + 6;
   std::vector<std::string> seen;
+  auto ink_in = [&](int x0, int x1, int y0, int y1, uint32_t colour) {
+    int n = 0;
+    for (int x = x0; x < x1; x++)
+      for (int y = y0; y < y1; y++) n += pixel(x, y) == colour;
+    return n;
+  };
   MouseScript script(w);
   script.check([&] {
-    int grey = 0, black = 0;
-    for (int x = 3 + 15; x < 3 + 15 + width_of("Resign"); x++)
-      for (int y = slot_top(4); y < slot_top(4) + fh; y++) {
-        grey += pixel(x, y) == DARK_GREY;
-        black += pixel(x, y) == BLACK;
-      }
-    seen.push_back(std::string(grey > 0 ? "grey" : "no grey") + (black ? " black" : ""));
+    // Disabled text is grey; the separator is a black line 3 into its slot.
+    const int resign = slot_top(4);
+    seen.push_back(ink_in(18, 18 + width_of("Resign"), resign, resign + fh, DARK_GREY) > 0 ? "grey" : "no grey");
+    seen.push_back(ink_in(18, 18 + width_of("Resign"), resign, resign + fh, BLACK) > 0 ? "black" : "no black");
+    seen.push_back("separator " + hex(pixel(10, slot_top(3) + 3)) + " " + hex(pixel(10, slot_top(3) + 1)));
+    // The tick of a checked item: (m + 3, o + 11) with m = 4, o = slot + 2.
+    seen.push_back("tick " + hex(pixel(7, slot_top(0) + 13)) + " " + hex(pixel(7, slot_top(1) + 13)));
+    // "Ctrl-N" in the key column at the right of the row.
+    const int key_x = box_right - keys - 3;
+    seen.push_back(ink_in(key_x, key_x + width_of("Ctrl-N"), slot_top(0), slot_top(0) + fh, BLACK) > 0 ? "key"
+                                                                                                     : "no key");
   });
   script.up(250, 150);
   script.run_from_press(app, file_x(), TITLE_Y);
-  EXPECT_EQ(seen, std::vector<std::string>{"grey"});
+  EXPECT_EQ(seen, (std::vector<std::string>{"grey", "no black", "separator 000000 E0E0E0", "tick 000000 E0E0E0",
+                                            "key"}));
 }
 
 TEST_F(Menus, SubmenuOpensToTheRightAndChooses) {
@@ -322,6 +347,13 @@ TEST_F(Menus, RecordsAndAccessors) {
   EXPECT_EQ(menu_colour(file), colour_rgb(4, 5, 6));
   EXPECT_EQ(menu_font(file), nullptr);
   EXPECT_EQ(menu_item_font(item), nullptr);
+
+  // A submenu freed on its own leaves no item pointing at it.
+  Menu *sub = submenu_create(help, "More");
+  MenuItem *opener = help->items[help->item_count - 1];
+  menu_free(sub);
+  EXPECT_EQ(opener->submenu, nullptr);
+  EXPECT_EQ(bar->menu_count, 2);
 
   // menu_free takes the menu off the bar; Help becomes the first title.
   menu_free(file);

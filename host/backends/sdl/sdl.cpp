@@ -146,6 +146,11 @@ uint32_t mods_of(uint16_t mod) {
   return k;
 }
 
+// Shift, Control and Alt as of the key events handled so far. SDL's own
+// modifier state already holds every event pumped since, which for a click
+// queued behind its Shift press and release has lost the Shift.
+uint32_t mods_so_far() { return current_keys() & (HOST_MK_SHIFT | HOST_MK_CONTROL | HOST_MK_ALT); }
+
 uint32_t buttons_of(uint32_t state) {
   uint32_t k = 0;
   if (state & SDL_BUTTON_LMASK) k |= HOST_MK_LBUTTON;
@@ -217,11 +222,11 @@ void handle_window_event(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_CLOSE: host_post_message(h, HOST_MSG_CLOSE, 0, 0); break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: window_resized(*w, h, e.data1, e.data2); break;
     case SDL_WINDOWEVENT_MOVED: {
-      int dx = e.data1 - w->client.x, dy = e.data2 - w->client.y;
-      w->client.x += dx;
-      w->client.y += dy;
-      w->frame.x += dx;
-      w->frame.y += dy;
+      int64_t dx = int64_t(e.data1) - w->client.x, dy = int64_t(e.data2) - w->client.y;
+      w->client.x = e.data1;
+      w->client.y = e.data2;
+      w->frame.x = sat32(w->frame.x + dx);
+      w->frame.y = sat32(w->frame.y + dy);
       break;
     }
     case SDL_WINDOWEVENT_MINIMIZED: window_state(*w, h, HOST_SIZE_MINIMISED); break;
@@ -243,7 +248,7 @@ void handle(const SDL_Event& e) {
     case SDL_MOUSEMOTION: {
       host_window h = window_for(e.motion.windowID);
       if (!win(h)) break;
-      uint32_t k = buttons_of(e.motion.state) | mods_of(SDL_GetModState());
+      uint32_t k = buttons_of(e.motion.state) | mods_so_far();
       set_input_keys(k);
       queue_input(h, HOST_MSG_MOUSEMOVE, k & 0x1F,
                   pack_xy(e.motion.x, e.motion.y), 0);
@@ -259,7 +264,14 @@ void handle(const SDL_Event& e) {
       else if (e.button.button == SDL_BUTTON_RIGHT) type = down ? HOST_MSG_RBUTTONDOWN : HOST_MSG_RBUTTONUP;
       else if (e.button.button == SDL_BUTTON_MIDDLE) type = down ? HOST_MSG_MBUTTONDOWN : HOST_MSG_MBUTTONUP;
       else break;
-      uint32_t k = buttons_of(SDL_GetMouseState(nullptr, nullptr)) | mods_of(SDL_GetModState());
+      // The buttons as of this event: like the modifiers, SDL's own state
+      // already holds every event pumped since.
+      uint32_t bit = type == HOST_MSG_LBUTTONDOWN || type == HOST_MSG_LBUTTONUP   ? HOST_MK_LBUTTON
+                     : type == HOST_MSG_RBUTTONDOWN || type == HOST_MSG_RBUTTONUP ? HOST_MK_RBUTTON
+                                                                                  : HOST_MK_MBUTTON;
+      uint32_t held = current_keys() & (HOST_MK_LBUTTON | HOST_MK_RBUTTON | HOST_MK_MBUTTON);
+      held = down ? (held | bit) : (held & ~bit);
+      uint32_t k = held | mods_so_far();
       set_input_keys(k);
       queue_input(h, type, k & 0x1F,
                   pack_xy(e.button.x, e.button.y), 0);
