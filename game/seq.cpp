@@ -10,6 +10,7 @@
 #include "dialog.h"
 #include "font.h"
 #include "graphics.h"
+#include "image.h"
 #include "grid.h"
 #include "log.h"
 #include "mem.h"
@@ -18,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
@@ -167,8 +169,12 @@ int war_over(Window *win) {
 }
 
 void game_exit(int code) {
-  if (game_bvf) {
-    mem_free(game_bvf->cty_grid);
+  if (BVF *b = game_bvf) {
+    for (Bitmap *p : {b->mush, b->mush2, b->water, b->city, b->dcity, b->grass, b->ques, b->cross1,
+                      b->crater, b->smoke1, b->smoke2, b->blast})
+      if (p) bitmap_del(p);
+    if (b->fire) image_free(b->fire);
+    mem_free(b->cty_grid);
     mem_free(game_bvf);
     game_bvf = nullptr;
   }

@@ -29,6 +29,16 @@ echo "window at $X,$Y size ${WIDTH}x$HEIGHT"
 [ "$WIDTH" = 778 ] && [ "$HEIGHT" = 544 ] || fail "the client area is ${WIDTH}x$HEIGHT, not 778x544"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 sleep 0.3
+# Waits until the trace has not grown for a second (an animation has ended).
+settle() {
+  local last=-1 size
+  for _ in $(seq 60); do
+    size=$(stat -c %s log 2>/dev/null || echo 0)
+    [ "$size" = "$last" ] && return 0
+    last=$size
+    sleep 1
+  done
+}
 at() { xdotool mousemove $((X + $1)) $((Y + $2)) "${@:3}"; }
 
 xdotool key ctrl+n
@@ -45,8 +55,9 @@ done
 trace_has '^hsel_mclick:1: r=0, c=2' 30 || fail "the third target was not placed"
 sleep 0.3
 import -window root marked.png || fail "the screenshot failed"
+shot=marked.png
 pixel() {  # x y -> RRGGBB
-  convert marked.png -crop "1x1+$((X + $1))+$((Y + $2))" -depth 8 txt:- | grep -oE '#[0-9A-Fa-f]{6}' |
+  convert "$shot" -crop "1x1+$((X + $1))+$((Y + $2))" -depth 8 txt:- | grep -oE '#[0-9A-Fa-f]{6}' |
     head -n1 | tr -d '#' | tr 'a-f' 'A-F'
 }
 count() {  # client geometry WxH+x+y, colour -> pixels of that colour
@@ -54,7 +65,7 @@ count() {  # client geometry WxH+x+y, colour -> pixels of that colour
   local w=${g%%x*} rest=${g#*x}
   local h=${rest%%+*} xy=${rest#*+}
   local x=${xy%%+*} y=${xy#*+}
-  convert marked.png -crop "${w}x$h+$((X + x))+$((Y + y))" +repage -fill black +opaque "$2" \
+  convert "$shot" -crop "${w}x$h+$((X + x))+$((Y + y))" +repage -fill black +opaque "$2" \
     -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info:
 }
 got=$(pixel 5 40)
@@ -68,15 +79,24 @@ echo "ok: a target marker on cell 0,0"
 
 at 154 500 click 1
 trace_has '^hrslt_create:' 100 || fail "FIRE did not strike"
-sleep 2
+settle
 at 154 512 click 1
 trace_has '^crslt_create:' 100 || fail "OK did not bring the computer's strike"
-sleep 2
-# File / Exit ends the game at once.
+# File / Exit ends the game at once. The click on File waits in the queue
+# while the strike is animated; the menu opens once it has ended.
 at 15 12 click 1
-sleep 0.3
-at 30 83 click 1
-for _ in $(seq 50); do
+for _ in $(seq 60); do
+  import -window root menu.png 2>/dev/null
+  shot=menu.png
+  [ "$(count 150x50+10+28 '#000000')" -gt 50 ] && break
+  sleep 0.5
+done
+[ "$(count 150x50+10+28 '#000000')" -gt 50 ] || fail "the File menu did not open"
+echo "ok: the File menu is open"
+sleep 0.5
+at 30 83; sleep 0.2; at 30 83 mousedown 1; sleep 0.2; at 30 83 mouseup 1
+
+for _ in $(seq 150); do
   kill -0 "$demo_pid" 2>/dev/null || break
   sleep 0.1
 done
