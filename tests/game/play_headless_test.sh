@@ -92,7 +92,8 @@ need '^eturn_create:1: save_flg= 1, nshots= [345]$' "save asked in the first tur
 need '^eturn_draw:1:$' "\"Game Saved\" shown"
 need '^egame_create:1:$' "the war ended"
 need '^scnscr_rdscn:2: read_scnfile\(game.sav\) returned 0$' "the saved war loaded"
-tail -n 400 log | grep -q '^hsel_create:1:' || fail "the loaded war does not go on with target selection"
+sed -n '/^scnscr_rdscn:2: read_scnfile(game.sav)/,$p' log | grep -q '^hsel_create:1:' ||
+  fail "the loaded war does not go on with target selection"
 echo "ok: the loaded war goes on with target selection"
 [ "$(grep -c '^eturn_create:1: save_flg= 1' log)" = 1 ] || fail "the save was carried out more than once"
 echo "ok: one save"
