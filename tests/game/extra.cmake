@@ -10,6 +10,10 @@ if(TARGET kettlerain)
                    ${KR_RUN_DIR} ${CMAKE_CURRENT_BINARY_DIR}/play_real_window)
   set_tests_properties(game_play_real_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS "xvfb")
 endif()
+# The scenario screen's test reads the maps from the run folder.
+if(TARGET game_tests AND TARGET kr_maps)
+  add_dependencies(game_tests kr_maps)
+endif()
 
 # ---- assets: the drawn pictures, the synthesised sounds and the help viewer ----
 if(TARGET game_tests)

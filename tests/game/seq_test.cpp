@@ -10,6 +10,8 @@
 #include "graphics.h"
 #include "log.h"
 #include "mem.h"
+#include "radio.h"
+#include "scnscr.h"
 #include "screens.h"
 #include "window.h"
 
@@ -155,6 +157,65 @@ TEST_F(Game, ASavedWarLoadsBackAndAFailedLoadKeepsTheWar) {
     EXPECT_EQ(b->save_flg, 1) << path;
     EXPECT_EQ(b->intel, 'h') << path;
   }
+}
+
+// The top-level Control of the window with this text.
+Control *control_named(Window *win, const char *text) {
+  for (int i = 0; i < win->control_count; i++) {
+    const char *t = control_text(win->controls[i]);
+    if (t && std::strcmp(t, text) == 0) return win->controls[i];
+  }
+  return nullptr;
+}
+
+TEST_F(Game, TheScenarioScreenBuildsTheChosenWarOnlyWhenLeftThroughStart) {
+  TempDir dir;
+  InDir in(dir.path());
+  for (const char *m : {"sml.map", "med.map", "lrg.map"})
+    write_text(m, read_text(std::string(KR_RUN_DIR) + "/" + m));
+  b->st = 8;
+
+  // Large and Intelligent chosen: the 9 x 9 map with eight new cities a side.
+  scnscr_create(win);
+  drain();
+  ASSERT_NE(control_named(win, "START"), nullptr);
+  ASSERT_NE(control_named(win, "Large"), nullptr);
+  ASSERT_NE(control_named(win, "Intelligent"), nullptr);
+  radio_button_select(control_named(win, "Large"));
+  radio_button_select(control_named(win, "Intelligent"));
+  scnscr_destroy(win, 1);
+  EXPECT_EQ(b->okbutton, nullptr);
+  EXPECT_EQ(control_named(win, "Large"), nullptr) << "leaving deletes the buttons";
+  EXPECT_EQ(b->human_brd.dmax, 9);
+  EXPECT_EQ(b->comp_brd.omax, 9);
+  EXPECT_EQ(b->cnty_size, 3);
+  EXPECT_EQ(b->intel, 'h');
+  Board lrg{};
+  Scenario *scn = new Scenario{};
+  ASSERT_EQ(read_scnfile("lrg.map", scn), 0);
+  lrg.dmax = lrg.omax = 9;
+  scnscr_brd_setup(win, &lrg, &scn->comp);
+  delete scn;
+  EXPECT_EQ(count_cities(&b->comp_brd), count_cities(&lrg) + 8);
+
+  // Coming back shows Medium and Standard again; START alone reads med.map.
+  scnscr_create(win);
+  drain();
+  EXPECT_TRUE(control_is_checked(control_named(win, "Medium")));
+  EXPECT_TRUE(control_is_checked(control_named(win, "Standard")));
+  EXPECT_FALSE(control_is_checked(control_named(win, "Large")));
+  EXPECT_FALSE(control_is_checked(control_named(win, "Intelligent")));
+  scnscr_destroy(win, 1);
+  EXPECT_EQ(b->human_brd.dmax, 7);
+  EXPECT_EQ(b->cnty_size, 2);
+  EXPECT_EQ(b->intel, 'm');
+
+  // Left another way (New Game, Load Game), the screen builds no war.
+  scnscr_create(win);
+  radio_button_select(control_named(win, "Small"));
+  scnscr_destroy(win, 0);
+  EXPECT_EQ(b->human_brd.dmax, 7);
+  EXPECT_EQ(win->control_count, 0) << "no group marker or button is left behind";
 }
 
 }  // namespace
