@@ -316,10 +316,10 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
       stack[sp++] = uint8_t(trace);
       while (sp > 0 && i < n) dst[i++] = stack[--sp];
     }
-    if (last != LZW_NO_CODE) {
-      int rc = r.running_code;
-      if (rc < 2 || rc > 4097) goto stopped;
-      int slot = rc - 2;
+    // A full table (the running code past 4097) stays as it is until the
+    // next clear code; the codes read meanwhile still decode.
+    if (last != LZW_NO_CODE && r.running_code <= 4097) {
+      int slot = r.running_code - 2;
       int from = code == slot ? last : code;
       d->prefix[slot] = last;
       if (clean) {
