@@ -24,18 +24,26 @@ struct LzwDecoder {
   uint8_t stack[4096];
   uint8_t suffix[4096];
   int prefix[4096];
-  // First character and length of each code's string, kept while clean is 1:
-  // from a clear code (or the start) until a row is stopped. They let whole
-  // strings go straight into the row instead of through the stack.
+  // While clean is 1 (from a clear code, or the start, until a row is
+  // stopped) every code's string is also kept in pieces of 8 bytes, so that
+  // it goes into the row 8 bytes at a time instead of through the stack:
+  // chunk holds the string's last (length - 1) % 8 + 1 bytes, lowest byte
+  // first, and chunk_prefix the code of the string before them (its first
+  // (length - 1) / 8 * 8 bytes); length_less_1 is the string's length - 1.
+  // kind: 0 for a defined code (pixels included), 1 for a code not defined
+  // since the clear code, 2 for the clear and end codes.
   int clean;
-  uint8_t first[4096];
-  uint16_t length[4096];
-  // Where a code's string was last written in the current row, valid when
-  // its stamp equals epoch (which moves on with every row and clear code):
-  // such a string is copied instead of traced.
-  uint32_t epoch;
-  uint32_t stamp[4096];
-  int32_t where[4096];
+  uint8_t kind[4096];
+  uint16_t length_less_1[4096];
+  uint16_t chunk_prefix[4096];
+  uint64_t chunk[4096];
+  // A string that does not fit the rest of a row is put together here.
+  uint8_t scratch[4096 + 16];
+  // A row of up to this many pixels is written 8 bytes at a time, which
+  // overwrites up to 7 pixels past the string just decoded; its pixels as
+  // they were are kept here, so that a row that ends early (a stop, or the
+  // end code with one pixel left) leaves the rest of it as it was.
+  uint8_t row_before[65536];
 };
 
 struct LzwEncoder {
