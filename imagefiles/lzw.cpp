@@ -69,26 +69,37 @@ inline void write_string(const LzwDecoder *d, uint8_t *out, int code, int length
   }
 }
 
-constexpr uint64_t low_bytes[8] = {0,
-                                   0xFF,
-                                   0xFFFF,
-                                   0xFFFFFF,
-                                   0xFFFFFFFF,
-                                   0xFFFFFFFFFF,
-                                   0xFFFFFFFFFFFF,
-                                   0xFFFFFFFFFFFFFF};
+// 256^k: a byte times this lands in byte k.
+constexpr uint64_t byte_place[8] = {1,
+                                    uint64_t(1) << 8,
+                                    uint64_t(1) << 16,
+                                    uint64_t(1) << 24,
+                                    uint64_t(1) << 32,
+                                    uint64_t(1) << 40,
+                                    uint64_t(1) << 48,
+                                    uint64_t(1) << 56};
 
 // Defines slot as the string of last (length last_less_1 + 1) followed by
-// first, in the literal tables and in pieces.
+// first. The bytes of a piece above the string's end are 0, so the new byte
+// is simply added in; suffix is filled in only when the decoder leaves clean
+// mode (fill_suffixes).
 inline void define_code(LzwDecoder *d, int slot, int last, int last_less_1, uint8_t first) {
   d->prefix[slot] = last;
-  d->suffix[slot] = first;
   d->kind[slot] = 0;
   int grown = last_less_1 + 1;
   d->length_less_1[slot] = uint16_t(grown);
   int part = grown & 7;
-  d->chunk[slot] = (d->chunk[last] & low_bytes[part]) | uint64_t(first) << (part * 8);
+  uint64_t add = uint64_t(first) * byte_place[part];
+  d->chunk[slot] = part ? d->chunk[last] | add : add;
   d->chunk_prefix[slot] = part ? d->chunk_prefix[last] : uint16_t(last);
+}
+
+// The last character of every code defined since the clear code, which is
+// the last byte of its last piece, into the suffix table.
+void fill_suffixes(LzwDecoder *d, int running_code) {
+  int top = running_code - 2 < 4096 ? running_code - 2 : 4096;
+  for (int c = d->end_code + 1; c < top; c++)
+    if (d->kind[c] == 0) d->suffix[c] = uint8_t(d->chunk[c] >> ((d->length_less_1[c] & 7) * 8));
 }
 
 void reset_table(LzwDecoder *d) {
@@ -282,6 +293,25 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
   int fast_end = 0;
   int last_less_1 = 0;
   int code;
+  // The string of code (length less_1 + 1), then its first character again
+  // when again is 1, into the row; what does not fit waits on the stack.
+  // Gives the first character.
+  auto put_string = [&](int code, int less_1, int again) {
+    uint8_t *out = i + (less_1 & ~7) + 8 + again <= fast_end ? dst + i : d->scratch;
+    write_string(d, out, code, less_1);
+    uint8_t first = out[0];
+    int length = less_1 + 1 + again;
+    if (again) out[length - 1] = first;
+    if (out != d->scratch) {
+      i += length;
+      return first;
+    }
+    int fits = n - i < length ? n - i : length;
+    std::memcpy(dst + i, out, size_t(fits));
+    i += fits;
+    for (int k = length - 1; k >= fits; k--) stack[sp++] = out[k];
+    return first;
+  };
   if (!d->clean) goto literal;
 
 clean:
@@ -292,9 +322,10 @@ clean:
     fast_end = n;
   }
   if (last < 4096) last_less_1 = d->length_less_1[last];
+  {
+  const int fast_end_8 = fast_end - 8;
   while (i < n) {
     code = read_code();
-    int from = code, from_less_1, again = 0;
     if (__builtin_expect(d->kind[code] != 0, 0)) {
       if (code == end) goto end_code;
       if (code == clear) {
@@ -305,37 +336,27 @@ clean:
       // Only the next code may be undefined: the last string followed by its
       // own first character.
       if (code != running_code - 2 || last == LZW_NO_CODE) goto stopped;
-      from = last;
-      from_less_1 = last_less_1;
-      again = 1;
-    } else {
-      from_less_1 = d->length_less_1[code];
+      uint8_t first = put_string(last, last_less_1, 1);
+      define_code(d, code, last, last_less_1, first);
+      last = code;
+      last_less_1++;
+      continue;
     }
-    int less_1 = from_less_1 + again;
+    int less_1 = d->length_less_1[code];
     uint8_t first;
-    if (__builtin_expect(i + (from_less_1 & ~7) + 8 + again <= fast_end, 1)) {
-      uint8_t *out = dst + i;
-      write_string(d, out, from, from_less_1);
-      first = out[0];
-      if (again) out[less_1] = first;
+    if (__builtin_expect(i + (less_1 & ~7) <= fast_end_8, 1)) {
+      write_string(d, dst + i, code, less_1);
+      first = dst[i];
       i += less_1 + 1;
     } else {
-      // Near the end of the row: what does not fit waits on the stack.
-      uint8_t *out = d->scratch;
-      write_string(d, out, from, from_less_1);
-      first = out[0];
-      if (again) out[less_1] = first;
-      int length = less_1 + 1;
-      int fits = n - i < length ? n - i : length;
-      std::memcpy(dst + i, out, size_t(fits));
-      i += fits;
-      for (int k = length - 1; k >= fits; k--) stack[sp++] = out[k];
+      first = put_string(code, less_1, 0);
     }
     // A full table (the running code past 4097) stays as it is until the
     // next clear code; the codes read meanwhile still decode.
     if (last != LZW_NO_CODE && running_code <= 4097) define_code(d, running_code - 2, last, last_less_1, first);
     last = code;
     last_less_1 = less_1;
+  }
   }
   goto complete;
 
@@ -403,6 +424,7 @@ stopped:
     int to = i + 8 < n ? i + 8 : n;
     std::memcpy(dst + i, d->row_before + i, size_t(to - i));
   }
+  if (d->clean) fill_suffixes(d, running_code);
   d->clean = 0;
 
 save:
