@@ -58,15 +58,18 @@ inline uint64_t load8(const uint8_t *p) {
 }
 
 // Writes the string of the code, length_less_1 + 1 bytes, at out; up to 7
-// bytes past its end are overwritten too.
-inline void write_string(const LzwDecoder *d, uint8_t *out, int code, int length_less_1) {
+// bytes past its end are overwritten too. Gives the string's first byte.
+inline uint8_t write_string(const LzwDecoder *d, uint8_t *out, int code, int length_less_1) {
   int o = length_less_1 & ~7;
-  store8(out + o, d->chunk[code]);
+  uint64_t piece = d->chunk[code];
+  store8(out + o, piece);
   while (o > 0) {
     code = d->chunk_prefix[code];
     o -= 8;
-    store8(out + o, d->chunk[code]);
+    piece = d->chunk[code];
+    store8(out + o, piece);
   }
+  return uint8_t(piece);
 }
 
 // 256^k: a byte times this lands in byte k.
@@ -85,7 +88,6 @@ constexpr uint64_t byte_place[8] = {1,
 // mode (fill_suffixes).
 inline void define_code(LzwDecoder *d, int slot, int last, int last_less_1, uint8_t first) {
   d->prefix[slot] = last;
-  d->kind[slot] = 0;
   int grown = last_less_1 + 1;
   d->length_less_1[slot] = uint16_t(grown);
   int part = grown & 7;
@@ -99,13 +101,13 @@ inline void define_code(LzwDecoder *d, int slot, int last, int last_less_1, uint
 void fill_suffixes(LzwDecoder *d, int running_code) {
   int top = running_code - 2 < 4096 ? running_code - 2 : 4096;
   for (int c = d->end_code + 1; c < top; c++)
-    if (d->kind[c] == 0) d->suffix[c] = uint8_t(d->chunk[c] >> ((d->length_less_1[c] & 7) * 8));
+    if (d->length_less_1[c] != LZW_UNSET) d->suffix[c] = uint8_t(d->chunk[c] >> ((d->length_less_1[c] & 7) * 8));
 }
 
 void reset_table(LzwDecoder *d) {
   for (int i = 0; i < 4096; i++) d->prefix[i] = LZW_NO_CODE;
   int first_free = d->end_code + 1;
-  std::memset(d->kind + first_free, 1, size_t(4096 - first_free));
+  for (int c = first_free; c < 4096; c++) d->length_less_1[c] = LZW_UNSET;
 }
 
 // The code reader's input while a row is decoded: the rest of the current
@@ -225,15 +227,14 @@ void lzw_decoder_init(FILE *file, LzwDecoder *d) {
   d->last_code = LZW_NO_CODE;
   d->bit_count = 0;
   d->bit_buffer = 0;
-  std::memset(d->kind, 0, sizeof d->kind);
-  d->kind[d->clear_code] = 2;
-  d->kind[d->end_code] = 2;
-  reset_table(d);
-  d->clean = 1;
   for (int c = 0; c < d->clear_code; c++) {
     d->length_less_1[c] = 0;
     d->chunk[c] = uint8_t(c);
   }
+  d->length_less_1[d->clear_code] = LZW_UNSET;
+  d->length_less_1[d->end_code] = LZW_UNSET;
+  reset_table(d);
+  d->clean = 1;
 }
 
 void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
@@ -326,7 +327,8 @@ clean:
   const int fast_end_8 = fast_end - 8;
   while (i < n) {
     code = read_code();
-    if (__builtin_expect(d->kind[code] != 0, 0)) {
+    int less_1 = d->length_less_1[code];
+    if (__builtin_expect(less_1 == LZW_UNSET, 0)) {
       if (code == end) goto end_code;
       if (code == clear) {
         clear_table();
@@ -342,18 +344,17 @@ clean:
       last_less_1++;
       continue;
     }
-    int less_1 = d->length_less_1[code];
     uint8_t first;
     if (__builtin_expect(i + (less_1 & ~7) <= fast_end_8, 1)) {
-      write_string(d, dst + i, code, less_1);
-      first = dst[i];
+      first = write_string(d, dst + i, code, less_1);
       i += less_1 + 1;
     } else {
       first = put_string(code, less_1, 0);
     }
     // A full table (the running code past 4097) stays as it is until the
     // next clear code; the codes read meanwhile still decode.
-    if (last != LZW_NO_CODE && running_code <= 4097) define_code(d, running_code - 2, last, last_less_1, first);
+    if (__builtin_expect(last != LZW_NO_CODE && running_code <= 4097, 1))
+      define_code(d, running_code - 2, last, last_less_1, first);
     last = code;
     last_less_1 = less_1;
   }

@@ -5,6 +5,8 @@
 
 // Marks an undefined code in the prefix table and in last_code.
 constexpr int LZW_NO_CODE = 4098;
+// Marks a code without a string in LzwDecoder::length_less_1.
+constexpr uint16_t LZW_UNSET = 0xFFFF;
 
 struct LzwDecoder {
   int min_code_size;
@@ -30,10 +32,9 @@ struct LzwDecoder {
   // chunk holds the string's last (length - 1) % 8 + 1 bytes, lowest byte
   // first, and chunk_prefix the code of the string before them (its first
   // (length - 1) / 8 * 8 bytes); length_less_1 is the string's length - 1.
-  // kind: 0 for a defined code (pixels included), 1 for a code not defined
-  // since the clear code, 2 for the clear and end codes.
+  // length_less_1 is LZW_UNSET for the clear and end codes and for the codes
+  // not defined since the clear code.
   int clean;
-  uint8_t kind[4096];
   uint16_t length_less_1[4096];
   uint16_t chunk_prefix[4096];
   uint64_t chunk[4096];
