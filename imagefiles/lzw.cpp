@@ -207,7 +207,11 @@ void put_code(FILE *file, LzwEncoder *e, int code) {
 
 LzwDecoder *lzw_decoder_new() { return static_cast<LzwDecoder *>(mem_alloc_zero(sizeof(LzwDecoder))); }
 
-void lzw_decoder_free(LzwDecoder *decoder) { mem_free(decoder); }
+void lzw_decoder_free(LzwDecoder *decoder) {
+  if (!decoder) return;
+  mem_free(decoder->row_before);
+  mem_free(decoder);
+}
 
 void lzw_decoder_init(FILE *file, LzwDecoder *d) {
   int m = gif_read_byte(file);
@@ -288,9 +292,9 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
   int last = d->last_code;
   const int clear = d->clear_code;
   const int end = d->end_code;
-  const int row_kept = n <= int(sizeof d->row_before);
   // Strings go 8 bytes at a time into the row while they end this far from
-  // its end; 0 (never) until the row's pixels are kept in row_before.
+  // its end; 0 (never) until the row's pixels are kept in row_before, which
+  // is done once the decoder is in clean mode.
   int fast_end = 0;
   int last_less_1 = 0;
   int code;
@@ -318,10 +322,13 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
 clean:
   // Every code since the clear is defined from earlier ones, so its string
   // is known in pieces and written straight into the row.
-  if (row_kept) {
-    std::memcpy(d->row_before, dst, size_t(n));
-    fast_end = n;
+  if (d->row_before_size < n) {
+    mem_free(d->row_before);
+    d->row_before = static_cast<uint8_t *>(mem_alloc(n));
+    d->row_before_size = n;
   }
+  std::memcpy(d->row_before, dst, size_t(n));
+  fast_end = n;
   if (last < 4096) last_less_1 = d->length_less_1[last];
   {
   const int fast_end_8 = fast_end - 8;

@@ -40,11 +40,13 @@ struct LzwDecoder {
   uint64_t chunk[4096];
   // A string that does not fit the rest of a row is put together here.
   uint8_t scratch[4096 + 16];
-  // A row of up to this many pixels is written 8 bytes at a time, which
-  // overwrites up to 7 pixels past the string just decoded; its pixels as
-  // they were are kept here, so that a row that ends early (a stop, or the
-  // end code with one pixel left) leaves the rest of it as it was.
-  uint8_t row_before[65536];
+  // Strings go into a row 8 bytes at a time, which overwrites up to 7
+  // pixels past the string just decoded; the row's pixels as they were are
+  // kept here, so that a row that ends early (a stop, or the end code with
+  // one pixel left) leaves the rest of it as it was. Made at the first row
+  // (and again only for a wider row); freed with the decoder.
+  uint8_t *row_before;
+  int row_before_size;
 };
 
 struct LzwEncoder {
