@@ -286,8 +286,11 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
     mask = code_mask[running_bits];
   };
   int i = 0;
-  int sp = d->stack_count;
+  const int waiting = d->stack_count;
+  int sp = waiting;
   uint8_t *const stack = d->stack;
+  const int stack_kept = !d->clean && waiting > 0;
+  if (stack_kept) std::memcpy(d->stack_before, stack, size_t(waiting));
   while (sp > 0 && i < n) dst[i++] = stack[--sp];
   int last = d->last_code;
   const int clear = d->clear_code;
@@ -427,7 +430,8 @@ complete:
 
 stopped:
   // The row keeps what it got, the rest as it was; the next row starts from
-  // the saved state.
+  // the saved state, the stack as it was too.
+  if (stack_kept) std::memcpy(stack, d->stack_before, size_t(waiting));
   if (fast_end) {
     int to = i + 8 < n ? i + 8 : n;
     std::memcpy(dst + i, d->row_before + i, size_t(to - i));

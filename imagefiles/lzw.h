@@ -40,6 +40,10 @@ struct LzwDecoder {
   uint64_t chunk[4096];
   // A string that does not fit the rest of a row is put together here.
   uint8_t scratch[4096 + 16];
+  // The characters waiting on the stack at the start of a row decoded by
+  // the literal rules, put back when the row stops (the clean mode pushes
+  // nothing before a stop).
+  uint8_t stack_before[4096];
   // Strings go into a row 8 bytes at a time, which overwrites up to 7
   // pixels past the string just decoded; the row's pixels as they were are
   // kept here, so that a row that ends early (a stop, or the end code with

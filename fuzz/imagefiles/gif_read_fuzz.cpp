@@ -30,7 +30,7 @@ void compare_decoders(const uint8_t *data, size_t size) {
   reference->init(data, long(size));
   int seed = data[size - 1];
   static uint8_t a[1024], b[1024];
-  for (int row = 0; row < 200 && !reference->unsettled && !(reference->done && d->done && row > 2); row++) {
+  for (int row = 0; row < 200 && !(reference->done && d->done && row > 2); row++) {
     int width = seed & 1 ? 1 + (seed * 37 + row * 11) % 1000 : 1 + seed * 3;
     std::memset(a, 0x5A, size_t(width));
     std::memset(b, 0x5A, size_t(width));

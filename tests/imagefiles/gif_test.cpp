@@ -354,7 +354,7 @@ void expect_same_rows(const Bytes &raster, const std::vector<int> &widths) {
   lzw_decoder_init(f, d);
   auto *ref = new LzwReference;
   ref->init(raster.data(), long(raster.size()));
-  for (size_t r = 0; r < widths.size() && !ref->unsettled; r++) {
+  for (size_t r = 0; r < widths.size(); r++) {
     Bytes a(size_t(widths[r]), 0x55), b(size_t(widths[r]), 0x55);
     lzw_decode_line(f, d, a.data(), widths[r]);
     ref->decode_line(b.data(), widths[r]);

@@ -17,10 +17,7 @@ struct LzwReference {
   uint8_t stack[4096];
   uint8_t suffix[4096];
   int prefix[4096];
-  // Set when a row stopped while characters from an earlier row were still
-  // waiting on the stack: what the next row pops then is left open, so the
-  // comparison ends there.
-  int unsettled;
+  uint8_t stack_before[4096];
 
   static constexpr int NO_CODE = 4098;
 
@@ -84,7 +81,8 @@ struct LzwReference {
   void decode_line(uint8_t *dst, int n) {
     if (min_code_size > 11 || n <= 0) return;
     int i = 0;
-    int start_count = stack_count;
+    // A stopped row leaves the stack as it was at its start.
+    std::memcpy(stack_before, stack, size_t(stack_count));
     int sp = stack_count;
     while (sp > 0 && i < n) dst[i++] = stack[--sp];
     int last = last_code;
@@ -138,6 +136,6 @@ struct LzwReference {
     stack_count = sp;
     return;
   stopped:
-    if (start_count > 0) unsettled = 1;
+    std::memcpy(stack, stack_before, size_t(stack_count));
   }
 };
