@@ -33,7 +33,8 @@ struct LzwDecoder {
   // first, and chunk_prefix the code of the string before them (its first
   // (length - 1) / 8 * 8 bytes); length_less_1 is the string's length - 1.
   // length_less_1 is LZW_UNSET for the clear and end codes and for the codes
-  // not defined since the clear code.
+  // not defined since the clear code. Meanwhile prefix is kept as ever, but
+  // suffix is filled in from the pieces only when a row stops.
   int clean;
   uint16_t length_less_1[4096];
   uint16_t chunk_prefix[4096];
