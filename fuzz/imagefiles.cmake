@@ -20,3 +20,6 @@ kr_fuzz_target(gif_read_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/imagefiles/gif_read_fuzz.cpp
   LIBS krtk
   CORPUS ${kr_seed_dir})
+# It also decodes the input as a bare code stream with the plain decoder of
+# the tests and compares the rows.
+target_include_directories(gif_read_fuzz PRIVATE ${CMAKE_SOURCE_DIR}/tests/imagefiles)

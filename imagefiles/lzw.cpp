@@ -1,6 +1,7 @@
 // LZW decoding and encoding of GIF code streams.
 #include "lzw.h"
 
+#include <bit>
 #include <cstring>
 
 #include "gif.h"
@@ -11,9 +12,6 @@ namespace {
 constexpr int MAX_CODE = 4095;
 constexpr int FIRST_PIXEL = 4097;  // current_prefix before the first pixel
 constexpr int FLUSH = 4096;
-// Strings shorter than this are traced: for them the bookkeeping of where
-// they lie costs more than it saves.
-constexpr int COPY_MIN = 8;
 constexpr int HASH_SIZE = 8192;
 
 constexpr uint32_t code_mask[13] = {0, 1, 3, 7, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095};
@@ -46,17 +44,97 @@ inline int prefix_char(const LzwDecoder *d, int code) {
   return code;
 }
 
-// Copies an earlier part of the row forward; the two never overlap.
-inline void copy_string(uint8_t *to, const uint8_t *from, int n) {
-  if (n > 16) {
-    std::memcpy(to, from, size_t(n));
-    return;
+// Eight bytes at p, lowest first, whatever the machine's byte order.
+inline void store8(uint8_t *p, uint64_t v) {
+  if constexpr (std::endian::native != std::endian::little) v = __builtin_bswap64(v);
+  std::memcpy(p, &v, 8);
+}
+
+inline uint64_t load8(const uint8_t *p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  if constexpr (std::endian::native != std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+
+// Writes the string of the code, length_less_1 + 1 bytes, at out; up to 7
+// bytes past its end are overwritten too. Gives the string's first byte.
+inline uint8_t write_string(const LzwDecoder *d, uint8_t *out, int code, int length_less_1) {
+  int o = length_less_1 & ~7;
+  uint64_t piece = d->chunk[code];
+  store8(out + o, piece);
+  while (o > 0) {
+    code = d->chunk_prefix[code];
+    o -= 8;
+    piece = d->chunk[code];
+    store8(out + o, piece);
   }
-  for (int k = 0; k < n; k++) to[k] = from[k];
+  return uint8_t(piece);
+}
+
+// 256^k: a byte times this lands in byte k.
+constexpr uint64_t byte_place[8] = {1,
+                                    uint64_t(1) << 8,
+                                    uint64_t(1) << 16,
+                                    uint64_t(1) << 24,
+                                    uint64_t(1) << 32,
+                                    uint64_t(1) << 40,
+                                    uint64_t(1) << 48,
+                                    uint64_t(1) << 56};
+
+// Defines slot as the string of last (length last_less_1 + 1) followed by
+// first. The bytes of a piece above the string's end are 0, so the new byte
+// is simply added in; suffix is filled in only when the decoder leaves clean
+// mode (fill_suffixes).
+inline void define_code(LzwDecoder *d, int slot, int last, int last_less_1, uint8_t first) {
+  d->prefix[slot] = last;
+  int grown = last_less_1 + 1;
+  d->length_less_1[slot] = uint16_t(grown);
+  int part = grown & 7;
+  uint64_t add = uint64_t(first) * byte_place[part];
+  d->chunk[slot] = part ? d->chunk[last] | add : add;
+  d->chunk_prefix[slot] = part ? d->chunk_prefix[last] : uint16_t(last);
+}
+
+// The last character of every code defined since the clear code, which is
+// the last byte of its last piece, into the suffix table.
+void fill_suffixes(LzwDecoder *d, int running_code) {
+  int top = running_code - 2 < 4096 ? running_code - 2 : 4096;
+  for (int c = d->end_code + 1; c < top; c++)
+    if (d->length_less_1[c] != LZW_UNSET) d->suffix[c] = uint8_t(d->chunk[c] >> ((d->length_less_1[c] & 7) * 8));
 }
 
 void reset_table(LzwDecoder *d) {
   for (int i = 0; i < 4096; i++) d->prefix[i] = LZW_NO_CODE;
+  int first_free = d->end_code + 1;
+  for (int c = first_free; c < 4096; c++) d->length_less_1[c] = LZW_UNSET;
+}
+
+// The code reader's input while a row is decoded: the rest of the current
+// sub-block, and the bit buffer.
+struct Input {
+  const uint8_t *in, *in_end;
+  uint64_t buffer;
+  int count;
+};
+
+// Tops the bit buffer up to at least bits bits byte by byte, across
+// sub-blocks as needed.
+[[gnu::noinline]] Input refill_slow(FILE *file, LzwDecoder *d, Input s, int bits) {
+  while (s.count < bits) {
+    int byte;
+    if (s.in < s.in_end) {
+      byte = *s.in++;
+    } else {
+      d->position = int(s.in - d->buffer);
+      byte = next_byte(file, d);
+      s.in = d->buffer + d->position;
+      s.in_end = d->buffer + d->size;
+    }
+    s.buffer |= uint64_t(byte) << s.count;
+    s.count += 8;
+  }
+  return s;
 }
 
 // ---- encoder ----
@@ -129,7 +207,11 @@ void put_code(FILE *file, LzwEncoder *e, int code) {
 
 LzwDecoder *lzw_decoder_new() { return static_cast<LzwDecoder *>(mem_alloc_zero(sizeof(LzwDecoder))); }
 
-void lzw_decoder_free(LzwDecoder *decoder) { mem_free(decoder); }
+void lzw_decoder_free(LzwDecoder *decoder) {
+  if (!decoder) return;
+  mem_free(decoder->row_before);
+  mem_free(decoder);
+}
 
 void lzw_decoder_init(FILE *file, LzwDecoder *d) {
   int m = gif_read_byte(file);
@@ -149,159 +231,168 @@ void lzw_decoder_init(FILE *file, LzwDecoder *d) {
   d->last_code = LZW_NO_CODE;
   d->bit_count = 0;
   d->bit_buffer = 0;
+  for (int c = 0; c < d->clear_code; c++) {
+    d->length_less_1[c] = 0;
+    d->chunk[c] = uint8_t(c);
+  }
+  d->length_less_1[d->clear_code] = LZW_UNSET;
+  d->length_less_1[d->end_code] = LZW_UNSET;
   reset_table(d);
   d->clean = 1;
-  d->epoch = 1;
-  std::memset(d->stamp, 0, sizeof d->stamp);
-  for (int c = 0; c < d->clear_code; c++) {
-    d->first[c] = uint8_t(c);
-    d->length[c] = 1;
-  }
 }
 
 void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
   if (d->min_code_size > 11 || n <= 0) return;
-  // The code reader works on copies of its fields, written back on every way
-  // out of the row. Inside a sub-block it takes four bytes at a time into a
-  // 64-bit buffer; whole bytes beyond the 32 bits the decoder keeps are handed
-  // back to the sub-block on the way out (they are always the last ones
-  // taken, from the current sub-block).
-  struct Reader {
-    LzwDecoder *d;
-    uint64_t buffer;
-    int count, running_code, running_bits, max_code, position, size;
-    ~Reader() {
-      while (count > 32) {
-        count -= 8;
-        position--;
-      }
-      d->bit_buffer = uint32_t(buffer & ((uint64_t(1) << count) - 1));
-      d->bit_count = count;
-      d->running_code = running_code;
-      d->running_bits = running_bits;
-      d->max_code = max_code;
-      d->position = position;
-    }
-  } r = {d, d->bit_buffer, d->bit_count, d->running_code, d->running_bits, d->max_code, d->position, d->size};
+  // Everything the loops change lives in locals (row writes could otherwise
+  // alias every field) and is written back on the way out. Inside a
+  // sub-block the code reader takes up to eight bytes at a time into a
+  // 64-bit buffer; the bits above the count are then 0 or the stream's own
+  // next bits, so or-ing more in keeps them right. Whole bytes beyond the 32
+  // bits the decoder keeps are handed back to the sub-block on the way out:
+  // they are always the last ones taken, from the current sub-block.
+  Input s = {d->buffer + d->position, d->buffer + d->size, d->bit_buffer, d->bit_count};
+  int running_code = d->running_code, running_bits = d->running_bits, max_code = d->max_code;
+  uint32_t mask = code_mask[running_bits];
   auto read_code = [&]() {
-    while (r.count < r.running_bits) {
-      if (r.size - r.position >= 4) {
-        const uint8_t *b = d->buffer + r.position;
-        uint32_t word = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-        r.buffer |= uint64_t(word) << r.count;
-        r.count += 32;
-        r.position += 4;
-        break;
-      }
-      int byte;
-      if (r.position < r.size) {
-        byte = d->buffer[r.position++];
+    if (s.count < running_bits) {
+      if (s.in_end - s.in >= 8) {
+        s.buffer |= load8(s.in) << s.count;
+        s.in += (63 - s.count) >> 3;
+        s.count |= 56;
       } else {
-        d->position = r.position;
-        byte = next_byte(file, d);
-        r.position = d->position;
-        r.size = d->size;
+        s = refill_slow(file, d, s, running_bits);
       }
-      r.buffer |= uint64_t(byte) << r.count;
-      r.count += 8;
     }
-    int code = int(r.buffer & code_mask[r.running_bits]);
-    r.buffer >>= r.running_bits;
-    r.count -= r.running_bits;
-    // Beyond 4097 every code is refused alike, so the count can stop there.
-    if (r.running_code <= LZW_NO_CODE) r.running_code++;
-    if (r.running_code > r.max_code && r.running_bits < 12) {
-      r.max_code <<= 1;
-      r.running_bits++;
+    int code = int(uint32_t(s.buffer) & mask);
+    s.buffer >>= running_bits;
+    s.count -= running_bits;
+    if (++running_code > max_code) {
+      if (running_bits < 12) {
+        max_code <<= 1;
+        running_bits++;
+        mask = code_mask[running_bits];
+      } else if (running_code > LZW_NO_CODE + 1) {
+        // Beyond 4097 every code is refused alike, so the count stops here.
+        running_code = LZW_NO_CODE + 1;
+      }
     }
     return code;
   };
+  auto clear_table = [&]() {
+    reset_table(d);
+    running_code = d->end_code + 1;
+    running_bits = d->min_code_size + 1;
+    max_code = 1 << running_bits;
+    mask = code_mask[running_bits];
+  };
   int i = 0;
-  int sp = d->stack_count;
-  uint8_t *stack = d->stack;
+  const int waiting = d->stack_count;
+  int sp = waiting;
+  uint8_t *const stack = d->stack;
+  const int stack_kept = !d->clean && waiting > 0;
+  if (stack_kept) std::memcpy(d->stack_before, stack, size_t(waiting));
   while (sp > 0 && i < n) dst[i++] = stack[--sp];
   int last = d->last_code;
-  int last_pos = -1;  // where the last code's string starts in this row
-  // Locals, as row writes could otherwise alias every field.
   const int clear = d->clear_code;
   const int end = d->end_code;
-  int clean = d->clean;
-  uint32_t epoch = ++d->epoch;
-  while (i < n) {
-    int code = read_code();
-    int pos = -1;
-    if (code == end) {
-      if (i != n - 1) goto stopped;
-      i++;
-      break;
+  // Strings go 8 bytes at a time into the row while they end this far from
+  // its end; 0 (never) until the row's pixels are kept in row_before, which
+  // is done once the decoder is in clean mode.
+  int fast_end = 0;
+  int last_less_1 = 0;
+  int code;
+  // The string of code (length less_1 + 1), then its first character again
+  // when again is 1, into the row; what does not fit waits on the stack.
+  // Gives the first character.
+  auto put_string = [&](int code, int less_1, int again) {
+    uint8_t *out = i + (less_1 & ~7) + 8 + again <= fast_end ? dst + i : d->scratch;
+    write_string(d, out, code, less_1);
+    uint8_t first = out[0];
+    int length = less_1 + 1 + again;
+    if (again) out[length - 1] = first;
+    if (out != d->scratch) {
+      i += length;
+      return first;
     }
-    if (code == clear) {
-      reset_table(d);
-      clean = d->clean = 1;
-      r.running_code = end + 1;
-      r.running_bits = d->min_code_size + 1;
-      r.max_code = 1 << r.running_bits;
-      last = LZW_NO_CODE;
-      last_pos = -1;
-      epoch = ++d->epoch;
+    int fits = n - i < length ? n - i : length;
+    std::memcpy(dst + i, out, size_t(fits));
+    i += fits;
+    for (int k = length - 1; k >= fits; k--) stack[sp++] = out[k];
+    return first;
+  };
+  if (!d->clean) goto literal;
+
+clean:
+  // Every code since the clear is defined from earlier ones, so its string
+  // is known in pieces and written straight into the row.
+  if (d->row_before_size < n) {
+    mem_free(d->row_before);
+    d->row_before = static_cast<uint8_t *>(mem_alloc(n));
+    d->row_before_size = n;
+  }
+  std::memcpy(d->row_before, dst, size_t(n));
+  fast_end = n;
+  if (last < 4096) last_less_1 = d->length_less_1[last];
+  {
+  const int fast_end_8 = fast_end - 8;
+  while (i < n) {
+    code = read_code();
+    int less_1 = d->length_less_1[code];
+    if (__builtin_expect(less_1 == LZW_UNSET, 0)) {
+      if (code == end) goto end_code;
+      if (code == clear) {
+        clear_table();
+        last = LZW_NO_CODE;
+        continue;
+      }
+      // Only the next code may be undefined: the last string followed by its
+      // own first character.
+      if (code != running_code - 2 || last == LZW_NO_CODE) goto stopped;
+      uint8_t first = put_string(last, last_less_1, 1);
+      define_code(d, code, last, last_less_1, first);
+      last = code;
+      last_less_1++;
       continue;
     }
-    if (code < clear) {
-      pos = i;
-      dst[i++] = uint8_t(code);
-    } else if (clean) {
-      // Every code since the clear is defined from earlier ones, so lengths
-      // and first characters are known and the string is written in place.
-      int undefined = d->prefix[code] == LZW_NO_CODE;
-      int len;
-      if (undefined) {
-        if (code != r.running_code - 2 || last == LZW_NO_CODE) goto stopped;
-        len = d->length[last] + 1;
-      } else {
-        len = d->length[code];
-      }
-      int t = code;
-      if (len <= n - i) {
-        pos = i;
-        if (len >= COPY_MIN && !undefined && d->stamp[code] == epoch) {
-          copy_string(dst + i, dst + d->where[code], len);
-        } else if (len >= COPY_MIN && undefined && last_pos >= 0) {
-          copy_string(dst + i, dst + last_pos, len - 1);
-          dst[i + len - 1] = d->first[last];
-        } else {
-          uint8_t *p = dst + i + len - 1;
-          if (undefined) {
-            *p-- = d->first[last];
-            t = last;
-          }
-          while (t > clear) {
-            *p-- = d->suffix[t];
-            t = d->prefix[t];
-          }
-          *p = uint8_t(t);
-        }
-        i += len;
-      } else {
-        if (undefined) {
-          stack[sp++] = d->first[last];
-          t = last;
-        }
-        while (t > clear) {
-          stack[sp++] = d->suffix[t];
-          t = d->prefix[t];
-        }
-        stack[sp++] = uint8_t(t);
-        while (sp > 0 && i < n) dst[i++] = stack[--sp];
-      }
+    uint8_t first;
+    if (__builtin_expect(i + (less_1 & ~7) <= fast_end_8, 1)) {
+      first = write_string(d, dst + i, code, less_1);
+      i += less_1 + 1;
     } else {
-      if (code > MAX_CODE) goto stopped;
+      first = put_string(code, less_1, 0);
+    }
+    // A full table (the running code past 4097) stays as it is until the
+    // next clear code; the codes read meanwhile still decode.
+    if (__builtin_expect(last != LZW_NO_CODE && running_code <= 4097, 1))
+      define_code(d, running_code - 2, last, last_less_1, first);
+    last = code;
+    last_less_1 = less_1;
+  }
+  }
+  goto complete;
+
+literal:
+  // After a stopped row, until the next clear code: every rule checked as
+  // the code arrives, every string traced through the stack.
+  while (i < n) {
+    code = read_code();
+    if (code == end) goto end_code;
+    if (code == clear) {
+      clear_table();
+      last = LZW_NO_CODE;
+      d->clean = 1;
+      goto clean;
+    }
+    if (code < clear) {
+      dst[i++] = uint8_t(code);
+    } else {
       int trace;
       if (d->prefix[code] == LZW_NO_CODE) {
         // The string of the last code followed by its own first character.
-        if (code != r.running_code - 2 || last == LZW_NO_CODE) goto stopped;
+        if (code != running_code - 2 || last == LZW_NO_CODE) goto stopped;
         int c = prefix_char(d, last);
         stack[sp++] = uint8_t(c);
-        d->suffix[r.running_code - 2] = uint8_t(c);
+        d->suffix[running_code - 2] = uint8_t(c);
         trace = last;
       } else {
         trace = code;
@@ -316,35 +407,49 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
       stack[sp++] = uint8_t(trace);
       while (sp > 0 && i < n) dst[i++] = stack[--sp];
     }
-    if (last != LZW_NO_CODE) {
-      int rc = r.running_code;
-      if (rc < 2 || rc > 4097) goto stopped;
-      int slot = rc - 2;
-      int from = code == slot ? last : code;
+    if (last != LZW_NO_CODE && running_code <= 4097) {
+      int slot = running_code - 2;
       d->prefix[slot] = last;
-      if (clean) {
-        d->suffix[slot] = from < clear ? uint8_t(from) : d->first[from];
-        d->first[slot] = last < clear ? uint8_t(last) : d->first[last];
-        d->length[slot] = uint16_t(d->length[last] + 1);
-        // The new string is the last one and the first character of this
-        // one, which follow each other in the row.
-        if (d->length[slot] >= COPY_MIN && last_pos >= 0 && pos >= 0) {
-          d->where[slot] = last_pos;
-          d->stamp[slot] = epoch;
-        }
-      } else {
-        d->suffix[slot] = uint8_t(prefix_char(d, from));
-      }
+      d->suffix[slot] = uint8_t(prefix_char(d, code == slot ? last : code));
     }
     last = code;
-    last_pos = pos;
   }
+  goto complete;
+
+end_code:
+  // With exactly one pixel left the row is complete, that pixel left as it
+  // was; otherwise the row stops.
+  if (i != n - 1) goto stopped;
+  if (fast_end) dst[i] = d->row_before[i];
+  i++;
+
+complete:
   d->last_code = last;
   d->stack_count = sp;
-  return;
+  goto save;
+
 stopped:
-  // The row keeps what it got; the next row starts from the saved state.
+  // The row keeps what it got, the rest as it was; the next row starts from
+  // the saved state, the stack as it was too.
+  if (stack_kept) std::memcpy(stack, d->stack_before, size_t(waiting));
+  if (fast_end) {
+    int to = i + 8 < n ? i + 8 : n;
+    std::memcpy(dst + i, d->row_before + i, size_t(to - i));
+  }
+  if (d->clean) fill_suffixes(d, running_code);
   d->clean = 0;
+
+save:
+  while (s.count > 32) {
+    s.count -= 8;
+    s.in--;
+  }
+  d->bit_buffer = uint32_t(s.buffer & ((uint64_t(1) << s.count) - 1));
+  d->bit_count = s.count;
+  d->position = int(s.in - d->buffer);
+  d->running_code = running_code;
+  d->running_bits = running_bits;
+  d->max_code = max_code;
 }
 
 void lzw_skip_rest(FILE *file, LzwDecoder *d) {

@@ -5,6 +5,8 @@
 
 // Marks an undefined code in the prefix table and in last_code.
 constexpr int LZW_NO_CODE = 4098;
+// Marks a code without a string in LzwDecoder::length_less_1.
+constexpr uint16_t LZW_UNSET = 0xFFFF;
 
 struct LzwDecoder {
   int min_code_size;
@@ -24,18 +26,32 @@ struct LzwDecoder {
   uint8_t stack[4096];
   uint8_t suffix[4096];
   int prefix[4096];
-  // First character and length of each code's string, kept while clean is 1:
-  // from a clear code (or the start) until a row is stopped. They let whole
-  // strings go straight into the row instead of through the stack.
+  // While clean is 1 (from a clear code, or the start, until a row is
+  // stopped) every code's string is also kept in pieces of 8 bytes, so that
+  // it goes into the row 8 bytes at a time instead of through the stack:
+  // chunk holds the string's last (length - 1) % 8 + 1 bytes, lowest byte
+  // first, and chunk_prefix the code of the string before them (its first
+  // (length - 1) / 8 * 8 bytes); length_less_1 is the string's length - 1.
+  // length_less_1 is LZW_UNSET for the clear and end codes and for the codes
+  // not defined since the clear code. Meanwhile prefix is kept as ever, but
+  // suffix is filled in from the pieces only when a row stops.
   int clean;
-  uint8_t first[4096];
-  uint16_t length[4096];
-  // Where a code's string was last written in the current row, valid when
-  // its stamp equals epoch (which moves on with every row and clear code):
-  // such a string is copied instead of traced.
-  uint32_t epoch;
-  uint32_t stamp[4096];
-  int32_t where[4096];
+  uint16_t length_less_1[4096];
+  uint16_t chunk_prefix[4096];
+  uint64_t chunk[4096];
+  // A string that does not fit the rest of a row is put together here.
+  uint8_t scratch[4096 + 16];
+  // The characters waiting on the stack at the start of a row decoded by
+  // the literal rules, put back when the row stops (the clean mode pushes
+  // nothing before a stop).
+  uint8_t stack_before[4096];
+  // Strings go into a row 8 bytes at a time, which overwrites up to 7
+  // pixels past the string just decoded; the row's pixels as they were are
+  // kept here, so that a row that ends early (a stop, or the end code with
+  // one pixel left) leaves the rest of it as it was. Made at the first row
+  // (and again only for a wider row); freed with the decoder.
+  uint8_t *row_before;
+  int row_before_size;
 };
 
 struct LzwEncoder {

@@ -138,7 +138,13 @@ void nearest_row(const PngRowInfo *info, const uint8_t *in, uint8_t *out, int by
 inline uint8_t cube_index(const PngRowInfo *info, int r, int g, int b) {
   if (r == g && g == b && info->grey_count > 0) {
     // Greys go to the ramp's nearest level, black and white to the cube's.
-    int level = (info->grey_count + 1) * g / 255;
+    // Level L of the ramp is L * 255 / (grey_count + 1), black is level 0
+    // and white level grey_count + 1; rounding finds the level to within one.
+    const int steps = info->grey_count + 1;
+    int level = (steps * g * 2 + 255) / 510;
+    auto off = [&](int l) { return std::abs((l >= steps ? 255 : l * 255 / steps) - g); };
+    if (level > 0 && off(level - 1) < off(level)) level--;
+    if (level < steps && off(level + 1) < off(level)) level++;
     if (level == 0) return uint8_t(info->black_index);
     if (level > info->grey_count) return uint8_t(info->white_index);
     return uint8_t(info->grey_base + level - 1);

@@ -1,19 +1,52 @@
 // Any bytes through the GIF library's whole-file read, then written back and
-// read again: the second read must give the same blocks and pixels.
+// read again: the second read must give the same blocks and pixels. The same
+// bytes, taken as a bare code stream (minimum code size and sub-blocks), are
+// decoded row by row by the LZW decoder and by the plain decoder of the
+// tests, which must agree.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "gif.h"
+#include "lzw.h"
+#include "lzw_reference.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   gif_set_pixel_limit(1L << 16);
   return 0;
 }
 
+namespace {
+
+// Row widths come from the last byte: one width for all rows, or widths
+// that change from row to row.
+void compare_decoders(const uint8_t *data, size_t size) {
+  static LzwReference *reference = new LzwReference;
+  FILE *f = fmemopen(const_cast<uint8_t *>(data), size, "rb");
+  if (!f) return;
+  LzwDecoder *d = lzw_decoder_new();
+  lzw_decoder_init(f, d);
+  reference->init(data, long(size));
+  int seed = data[size - 1];
+  static uint8_t a[1024], b[1024];
+  for (int row = 0; row < 200 && !(reference->done && d->done && row > 2); row++) {
+    int width = seed & 1 ? 1 + (seed * 37 + row * 11) % 1000 : 1 + seed * 3;
+    std::memset(a, 0x5A, size_t(width));
+    std::memset(b, 0x5A, size_t(width));
+    lzw_decode_line(f, d, a, width);
+    reference->decode_line(b, width);
+    if (std::memcmp(a, b, size_t(width)) != 0) abort();
+  }
+  lzw_decoder_free(d);
+  fclose(f);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size == 0) return 0;
+  compare_decoders(data, size);
   FILE *f = fmemopen(const_cast<uint8_t *>(data), size, "rb");
   if (!f) return 0;
   GifFile *gif = gif_new();

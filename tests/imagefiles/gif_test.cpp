@@ -7,6 +7,7 @@
 
 #include "gif.h"
 #include "lzw.h"
+#include "lzw_reference.h"
 #include "mem.h"
 #include "streams.h"
 
@@ -288,6 +289,111 @@ TEST(GifRaster, EndCodeRules) {
     auto rows = decode_raster(w.raster(2), 2, 2);
     EXPECT_EQ(rows[0], (Bytes{2, 0}));
     EXPECT_EQ(rows[1], (Bytes{3, 1}));
+  }
+}
+
+TEST(GifRaster, FullTableWithoutClearCodeKeepsDecoding) {
+  // An encoder may leave the table full and go on with 12-bit codes instead
+  // of sending a clear code: the codes still decode, nothing more is defined.
+  CodeWriter w;
+  int running = 6, bits = 3, max = 8;
+  auto put = [&](int code) {
+    w.put(code, bits);
+    running++;
+    if (running > max && bits < 12) max <<= 1, bits++;
+  };
+  put(4);
+  running = 6, bits = 3, max = 8;
+  const int pixels = 6000;
+  for (int k = 0; k < pixels; k++) put(k * 7 / 3 % 4);
+  put(6);  // the first code defined: "0 2"
+  put(5);
+  auto rows = decode_raster(w.raster(2), 100, pixels / 100 + 1);
+  for (int k = 0; k < pixels; k++) ASSERT_EQ(rows[size_t(k / 100)][size_t(k % 100)], k * 7 / 3 % 4) << "pixel " << k;
+  EXPECT_EQ(rows.back()[0], 0);
+  EXPECT_EQ(rows.back()[1], 2);
+}
+
+namespace {
+
+struct Lcg {
+  uint32_t state;
+  int below(int n) {
+    state = state * 1103515245u + 12345u;
+    return int((state >> 8) % uint32_t(n));
+  }
+};
+
+// Codes chosen the way a decoder sees them: mostly pixels and defined codes,
+// now and then the next code, clear and end codes, codes far out, and long
+// runs without a clear code.
+Bytes random_raster(Lcg &rng, int m, int codes) {
+  CodeWriter w;
+  int clear = 1 << m, running = clear + 2, bits = m + 1, max = 1 << bits;
+  int clear_odds = rng.below(2) ? 200 : 100000;
+  for (int k = 0; k < codes; k++) {
+    int pick = rng.below(1000), code;
+    if (k == 0 || pick < 1000 / clear_odds) code = clear;
+    else if (pick < 5) code = clear + 1;
+    else if (pick < 12) code = rng.below(1 << bits);
+    else if (pick < 500 || running - 2 <= clear + 2) code = rng.below(clear);
+    else if (pick < 560) code = running - 2;
+    else code = clear + 2 + rng.below(running - 2 - (clear + 2));
+    w.put(code, bits);
+    running++;
+    if (running > max && bits < 12) max <<= 1, bits++;
+    if (code == clear) running = clear + 2, bits = m + 1, max = 1 << bits;
+  }
+  return w.raster(m);
+}
+
+// The decoder against the plain rules, row by row, on the raster.
+void expect_same_rows(const Bytes &raster, const std::vector<int> &widths) {
+  FILE *f = stream_of(raster);
+  LzwDecoder *d = lzw_decoder_new();
+  lzw_decoder_init(f, d);
+  auto *ref = new LzwReference;
+  ref->init(raster.data(), long(raster.size()));
+  for (size_t r = 0; r < widths.size(); r++) {
+    Bytes a(size_t(widths[r]), 0x55), b(size_t(widths[r]), 0x55);
+    lzw_decode_line(f, d, a.data(), widths[r]);
+    ref->decode_line(b.data(), widths[r]);
+    ASSERT_EQ(a, b) << "row " << r << " of width " << widths[r];
+  }
+  delete ref;
+  lzw_decoder_free(d);
+  fclose(f);
+}
+
+}  // namespace
+
+TEST(GifRaster, DecoderFollowsThePlainRules) {
+  Lcg rng = {99};
+  for (int round = 0; round < 400; round++) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    int m = round % 5 == 0 ? rng.below(13) : 2 + rng.below(7);
+    Bytes raster;
+    if (round % 2) {
+      // A real stream, then damaged in a few places.
+      int width = 1 + rng.below(300), height = 1 + rng.below(40), depth = m < 1 ? 1 : m > 8 ? 8 : m;
+      int flat = rng.below(3);
+      GifImage *image = make_image(width, height, [&](int x, int y) {
+        return flat ? ((x / (1 + flat * 17)) + y / 5) % (1 << depth) : rng.below(1 << depth);
+      });
+      FILE *f = tmpfile();
+      gif_write_raster(f, image, depth);
+      raster = bytes_of(f);
+      fclose(f);
+      gif_image_free(image);
+      for (int k = rng.below(4); k > 0; k--) raster[size_t(1 + rng.below(int(raster.size()) - 1))] ^= uint8_t(1 << rng.below(8));
+      if (rng.below(4) == 0) raster.resize(size_t(1 + rng.below(int(raster.size()))));
+    } else {
+      raster = random_raster(rng, m, 1 + rng.below(9000));
+    }
+    std::vector<int> widths(size_t(1 + rng.below(60)));
+    int same = rng.below(2) ? 1 + rng.below(400) : 0;
+    for (int &w : widths) w = same ? same : 1 + rng.below(rng.below(2) ? 8 : 600);
+    expect_same_rows(raster, widths);
   }
 }
 

@@ -523,6 +523,35 @@ TEST(PngReader, PaletteBuilders) {
   palette_free(small);
 }
 
+TEST(PngReader, CubeGreysGoToTheNearestLevel) {
+  // Every grey lands on the nearest of black, the ramp and white, so a grey
+  // that is a palette entry maps to that entry.
+  for (int a : {256, 200, 64, 27}) {
+    SCOPED_TRACE(testing::Message() << a << " colours");
+    PngRowInfo info = {};
+    info.width = 256;
+    Palette *cube = palette_colour_cube(a, 1, &info);
+    uint8_t rgb[256 * 3], rgba[256 * 4], out[256], out_a[256];
+    for (int v = 0; v < 256; v++) {
+      rgb[3 * v] = rgb[3 * v + 1] = rgb[3 * v + 2] = uint8_t(v);
+      rgba[4 * v] = rgba[4 * v + 1] = rgba[4 * v + 2] = uint8_t(v);
+      rgba[4 * v + 3] = 0;
+    }
+    row_rgb_cube(&info, rgb, out);
+    row_rgba_cube(&info, rgba, out_a);
+    for (int v = 0; v < 256; v++) {
+      int best = 255;
+      int levels[258] = {0, 255};
+      int count = 2;
+      for (int m = 0; m < info.grey_count; m++) levels[count++] = colour_r(cube->colours[info.grey_base + m]);
+      for (int k = 0; k < count; k++) best = std::abs(levels[k] - v) < best ? std::abs(levels[k] - v) : best;
+      ASSERT_EQ(std::abs(colour_r(cube->colours[out[v]]) - v), best) << "grey " << v;
+      ASSERT_EQ(out_a[v], out[v]) << "grey " << v;
+    }
+    palette_free(cube);
+  }
+}
+
 TEST(PngReader, GammaFromTheEnvironment) {
   PngSpec spec;
   spec.colour_type = PNG_COLOR_TYPE_GRAY;
