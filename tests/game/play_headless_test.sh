@@ -165,4 +165,13 @@ for c in 789x600:small.txt:2 790x589:small.txt:2 790x590:close.txt:0; do
   fi
   echo "ok: $screen screen, status $status"
 done
+
+# A program file whose archive is damaged stops at the first picture.
+head -c -1 kettlerain >nopictures
+chmod +x nopictures
+KR_HOST=headless KR_HOST_SCRIPT=small.txt timeout 30 ./nopictures >/dev/null 2>&1
+status=$?
+[ "$status" = 2 ] || fail "without pictures the program ended with status $status, expected 2"
+need "^init_rd_chk: Can't read resource 'mush.gif', err is 'Error opening Image resource mush.gif'!$" \
+  "a missing picture is named"
 echo "PASS"
