@@ -93,18 +93,18 @@ int main(int argc, char **argv) {
       {"rgba.png", PNG_COLOR_TYPE_RGB_ALPHA, 8, true}, {"palette.png", PNG_COLOR_TYPE_PALETTE, 2, false},
   };
   for (const PngSeed &p : pngs) {
-    PngSpec spec;
-    spec.width = 11;
-    spec.height = 9;
-    spec.colour_type = p.colour_type;
-    spec.bit_depth = p.bit_depth;
-    spec.interlace = p.interlace;
+    PngLayout layout;
+    layout.width = 11;
+    layout.height = 9;
+    layout.colour_type = p.colour_type;
+    layout.bit_depth = p.bit_depth;
+    layout.interlace = p.interlace;
     if (p.colour_type == PNG_COLOR_TYPE_PALETTE) {
-      spec.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-      spec.trns = {0, 128};
+      layout.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+      layout.trns = {0, 128};
     }
     int top = (1 << p.bit_depth) - 1;
-    save(p.name, png_bytes(spec, [&](int x, int y) {
+    save(p.name, png_bytes(layout, [&](int x, int y) {
            std::vector<int> s = seed_sample(x, y);
            for (int &v : s) v = v * top / 255;
            return s;

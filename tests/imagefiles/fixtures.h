@@ -17,7 +17,7 @@ extern "C" {
 // One pixel's samples (as many as the colour type has, 8 or 16 bits each).
 using SampleFn = std::function<std::vector<int>(int x, int y)>;
 
-struct PngSpec {
+struct PngLayout {
   int width = 8, height = 8;
   int colour_type = PNG_COLOR_TYPE_RGB;
   int bit_depth = 8;
@@ -39,7 +39,7 @@ inline int png_channels(int colour_type) {
   }
 }
 
-inline Bytes png_bytes(const PngSpec &spec, const SampleFn &sample) {
+inline Bytes png_bytes(const PngLayout &layout, const SampleFn &sample) {
   FILE *f = tmpfile();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -49,35 +49,35 @@ inline Bytes png_bytes(const PngSpec &spec, const SampleFn &sample) {
     return {};
   }
   png_init_io(png, f);
-  png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bit_depth, spec.colour_type,
-               spec.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, png_uint_32(layout.width), png_uint_32(layout.height), layout.bit_depth, layout.colour_type,
+               layout.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-  if (!spec.trns.empty()) png_set_tRNS(png, info, spec.trns.data(), int(spec.trns.size()), nullptr);
-  if (!spec.trns_colour.empty()) {
-    png_color_16 c = spec.trns_colour[0];
+  if (!layout.palette.empty()) png_set_PLTE(png, info, layout.palette.data(), int(layout.palette.size()));
+  if (!layout.trns.empty()) png_set_tRNS(png, info, layout.trns.data(), int(layout.trns.size()), nullptr);
+  if (!layout.trns_colour.empty()) {
+    png_color_16 c = layout.trns_colour[0];
     png_set_tRNS(png, info, nullptr, 0, &c);
   }
-  if (spec.gamma > 0) png_set_gAMA(png, info, spec.gamma);
-  if (spec.srgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+  if (layout.gamma > 0) png_set_gAMA(png, info, layout.gamma);
+  if (layout.srgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
   png_write_info(png, info);
-  int channels = png_channels(spec.colour_type);
-  size_t row_bytes = (size_t(spec.width) * size_t(channels) * size_t(spec.bit_depth) + 7) / 8;
-  std::vector<std::vector<png_byte>> rows(size_t(spec.height), std::vector<png_byte>(row_bytes, 0));
-  for (int y = 0; y < spec.height; y++) {
-    for (int x = 0; x < spec.width; x++) {
+  int channels = png_channels(layout.colour_type);
+  size_t row_bytes = (size_t(layout.width) * size_t(channels) * size_t(layout.bit_depth) + 7) / 8;
+  std::vector<std::vector<png_byte>> rows(size_t(layout.height), std::vector<png_byte>(row_bytes, 0));
+  for (int y = 0; y < layout.height; y++) {
+    for (int x = 0; x < layout.width; x++) {
       std::vector<int> s = sample(x, y);
       for (int c = 0; c < channels; c++) {
         int v = s[size_t(c)];
-        long bit = (long(x) * channels + c) * spec.bit_depth;
+        long bit = (long(x) * channels + c) * layout.bit_depth;
         png_byte *row = rows[size_t(y)].data();
-        if (spec.bit_depth == 16) {
+        if (layout.bit_depth == 16) {
           row[bit / 8] = png_byte(v >> 8);
           row[bit / 8 + 1] = png_byte(v);
-        } else if (spec.bit_depth == 8) {
+        } else if (layout.bit_depth == 8) {
           row[bit / 8] = png_byte(v);
         } else {
-          int shift = 8 - spec.bit_depth - int(bit % 8);
+          int shift = 8 - layout.bit_depth - int(bit % 8);
           row[bit / 8] = png_byte(row[bit / 8] | (v << shift));
         }
       }

@@ -57,38 +57,38 @@ struct GifSpec {
 
 int gif_pixel(int x, int y) { return (x * 5 + y * 3 + (x ^ y)) % 16; }
 
-Bytes gif_bytes(const GifSpec &spec, int (*pixel)(int, int) = gif_pixel) {
+Bytes gif_bytes(const GifSpec &layout, int (*pixel)(int, int) = gif_pixel) {
   GifFile *gif = gif_new();
   std::memcpy(gif->signature, "GIF89a", 7);
   GifScreen *s = gif->screen;
-  s->width = spec.width;
-  s->height = spec.height;
+  s->width = layout.width;
+  s->height = layout.height;
   s->has_cmap = 1;
   s->color_res = 8;
-  s->cmap_depth = spec.depth;
-  s->cmap->length = spec.table_size;
-  s->cmap->colours = static_cast<Colour *>(mem_alloc_zero(long(spec.table_size) * 4));
-  for (int i = 0; i < spec.table_size; i++) s->cmap->colours[i] = colour_rgb(i * 16, 255 - i * 8, (i * 37) & 255);
-  if (spec.transparent >= 0) {
+  s->cmap_depth = layout.depth;
+  s->cmap->length = layout.table_size;
+  s->cmap->colours = static_cast<Colour *>(mem_alloc_zero(long(layout.table_size) * 4));
+  for (int i = 0; i < layout.table_size; i++) s->cmap->colours[i] = colour_rgb(i * 16, 255 - i * 8, (i * 37) & 255);
+  if (layout.transparent >= 0) {
     GifBlock *b = gif_block_new();
     b->intro = '!';
     b->extension = gif_extension_new();
     b->extension->label = 0xF9;
-    const uint8_t gce[4] = {1, 0, 0, uint8_t(spec.transparent)};
+    const uint8_t gce[4] = {1, 0, 0, uint8_t(layout.transparent)};
     gif_extension_add(b->extension, gce, 4);
     gif_add_block(gif, b);
   }
-  for (int k = 0; k <= spec.extra_images; k++) {
+  for (int k = 0; k <= layout.extra_images; k++) {
     GifBlock *b = gif_block_new();
     b->intro = ',';
     GifImage *image = gif_image_new();
-    image->width = spec.width;
-    image->height = spec.height;
-    image->interlace = spec.interlace;
-    image->rows = static_cast<uint8_t **>(mem_alloc_zero(long(spec.height) * 8));
-    for (int y = 0; y < spec.height; y++) {
-      image->rows[y] = static_cast<uint8_t *>(mem_alloc_zero(spec.width));
-      for (int x = 0; x < spec.width; x++) image->rows[y][x] = uint8_t((pixel(x, y) + k) % 256);
+    image->width = layout.width;
+    image->height = layout.height;
+    image->interlace = layout.interlace;
+    image->rows = static_cast<uint8_t **>(mem_alloc_zero(long(layout.height) * 8));
+    for (int y = 0; y < layout.height; y++) {
+      image->rows[y] = static_cast<uint8_t *>(mem_alloc_zero(layout.width));
+      for (int x = 0; x < layout.width; x++) image->rows[y][x] = uint8_t((pixel(x, y) + k) % 256);
     }
     b->image = image;
     gif_add_block(gif, b);
@@ -156,8 +156,8 @@ TEST(ImageKind, FirstThreeBytesDecideAndThePositionStays) {
 }
 
 TEST(GifReader, PixelsAndPaletteAtBothDepths) {
-  GifSpec spec;
-  Bytes bytes = gif_bytes(spec);
+  GifSpec layout;
+  Bytes bytes = gif_bytes(layout);
   ImagePtr i8 = read_bytes(bytes, 8);
   ImagePtr i32 = read_bytes(bytes, 32);
   ASSERT_NE(i8, nullptr);
@@ -167,8 +167,8 @@ TEST(GifReader, PixelsAndPaletteAtBothDepths) {
   ASSERT_EQ(i8->palette_count, 16);
   EXPECT_EQ(i8->palette[3], colour_rgb(48, 231, 111));
   EXPECT_EQ(i32->palette_count, 0);
-  for (int y = 0; y < spec.height; y++)
-    for (int x = 0; x < spec.width; x++) {
+  for (int y = 0; y < layout.height; y++)
+    for (int x = 0; x < layout.width; x++) {
       ASSERT_EQ(i8->rows8[y][x], gif_pixel(x, y));
       ASSERT_EQ(i32->rows32[y][x], i8->palette[gif_pixel(x, y)]);
     }
@@ -189,10 +189,10 @@ TEST(GifReader, InterlacedAndPlainGiveTheSameImage) {
 }
 
 TEST(GifReader, GraphicControlTransparencyAtBothDepths) {
-  GifSpec spec;
+  GifSpec layout;
   const int t = gif_pixel(2, 1);
-  spec.transparent = t;
-  Bytes bytes = gif_bytes(spec);
+  layout.transparent = t;
+  Bytes bytes = gif_bytes(layout);
   ImagePtr i8 = read_bytes(bytes, 8);
   ASSERT_NE(i8, nullptr);
   EXPECT_EQ(colour_t(i8->palette[t]), 255);
@@ -200,24 +200,24 @@ TEST(GifReader, GraphicControlTransparencyAtBothDepths) {
   ImagePtr i32 = read_bytes(bytes, 32);
   ASSERT_NE(i32, nullptr);
   int transparent = 0;
-  for (int y = 0; y < spec.height; y++)
-    for (int x = 0; x < spec.width; x++) {
+  for (int y = 0; y < layout.height; y++)
+    for (int x = 0; x < layout.width; x++) {
       int want = gif_pixel(x, y) == t ? 255 : 0;
       EXPECT_EQ(colour_t(i32->rows32[y][x]), want);
       transparent += want != 0;
     }
   EXPECT_GT(transparent, 0);
   // An index beyond the table is ignored.
-  spec.transparent = 200;
-  ImagePtr none = read_bytes(gif_bytes(spec), 8);
+  layout.transparent = 200;
+  ImagePtr none = read_bytes(gif_bytes(layout), 8);
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(image_has_transparency(none.get()), 0);
 }
 
 TEST(GifReader, FirstImageOnlyAndFailureMessages) {
-  GifSpec spec;
-  spec.extra_images = 2;
-  ImagePtr first = read_bytes(gif_bytes(spec), 8);
+  GifSpec layout;
+  layout.extra_images = 2;
+  ImagePtr first = read_bytes(gif_bytes(layout), 8);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->rows8[0][1], gif_pixel(1, 0));
 
@@ -251,11 +251,11 @@ TEST(GifReader, FirstImageOnlyAndFailureMessages) {
 }
 
 TEST(GifReader, ProgressFieldsOfInterlacedPasses) {
-  GifSpec spec;
-  spec.height = 10;
-  spec.interlace = true;
+  GifSpec layout;
+  layout.height = 10;
+  layout.interlace = true;
   Seen seen;
-  ImagePtr image = read_with_hooks(gif_bytes(spec), 8, &seen);
+  ImagePtr image = read_with_hooks(gif_bytes(layout), 8, &seen);
   ASSERT_NE(image, nullptr);
   std::vector<std::vector<int>> want = {{1, 0, 8, 8}, {1, 8, 16, 8}, {2, 4, 8, 4}, {3, 2, 4, 2}, {3, 6, 8, 2},
                                         {4, 1, 2, 1}, {4, 3, 4, 1},  {4, 5, 6, 1}, {4, 7, 8, 1}, {4, 9, 10, 1}};
@@ -263,7 +263,7 @@ TEST(GifReader, ProgressFieldsOfInterlacedPasses) {
   // A hook that refuses ends the read without a message.
   Seen refusing;
   refusing.refuse_at_row = 3;
-  ImagePtr none = read_with_hooks(gif_bytes(spec), 32, &refusing);
+  ImagePtr none = read_with_hooks(gif_bytes(layout), 32, &refusing);
   EXPECT_EQ(none, nullptr);
   EXPECT_EQ(refusing.rows.size(), 4u);
   EXPECT_TRUE(refusing.messages.empty());
@@ -271,17 +271,17 @@ TEST(GifReader, ProgressFieldsOfInterlacedPasses) {
 }
 
 TEST(GifReader, TargetPaletteMapsByNearestColour) {
-  GifSpec spec;
+  GifSpec layout;
   Colour targets[3] = {colour_rgb(0, 0, 0), colour_rgb(255, 255, 255), colour_rgb(0, 255, 0)};
   Palette *target = palette_create(3, targets);
   Seen seen;
-  Bytes bytes = gif_bytes(spec);
+  Bytes bytes = gif_bytes(layout);
   ImagePtr image = read_with_hooks(bytes, 8, &seen, target);
   ImagePtr plain = read_bytes(bytes, 8);
   ASSERT_NE(image, nullptr);
   ASSERT_EQ(image->palette_count, 3);
-  for (int y = 0; y < spec.height; y++)
-    for (int x = 0; x < spec.width; x++) {
+  for (int y = 0; y < layout.height; y++)
+    for (int x = 0; x < layout.width; x++) {
       uint8_t want;
       Colour c = plain->palette[plain->rows8[y][x]];
       palette_nearest(target, &want, 1, &c);
@@ -293,18 +293,18 @@ TEST(GifReader, TargetPaletteMapsByNearestColour) {
 TEST(GifReader, IndexesPastTheTableAndHostileSizes) {
   // A two-entry table with pixels up to 7: the palette grows with black and
   // 32-bit pixels come out opaque black.
-  GifSpec spec;
-  spec.table_size = 2;
-  spec.depth = 1;
-  Bytes bytes = gif_bytes(spec, [](int x, int) { return x % 8; });
+  GifSpec layout;
+  layout.table_size = 2;
+  layout.depth = 1;
+  Bytes bytes = gif_bytes(layout, [](int x, int) { return x % 8; });
   // The writer codes with the table depth; patch in a code size of 3 by
   // writing the raster again at depth 3.
   GifFile *gif = gif_new();
   FILE *f = stream_of(bytes);
   gif_read(f, gif);
   fclose(f);
-  for (int y = 0; y < spec.height; y++)
-    for (int x = 0; x < spec.width; x++) gif->blocks[0]->image->rows[y][x] = uint8_t(x % 8);
+  for (int y = 0; y < layout.height; y++)
+    for (int x = 0; x < layout.width; x++) gif->blocks[0]->image->rows[y][x] = uint8_t(x % 8);
   gif->screen->cmap_depth = 3;
   FILE *out = tmpfile();
   gif_write(out, gif);
@@ -342,10 +342,10 @@ TEST(GifReader, IndexesPastTheTableAndHostileSizes) {
 }
 
 TEST(GifWholeFile, FirstImageAndImageList) {
-  GifSpec spec;
-  spec.extra_images = 2;
-  spec.transparent = 4;
-  Bytes bytes = gif_bytes(spec);
+  GifSpec layout;
+  layout.extra_images = 2;
+  layout.transparent = 4;
+  Bytes bytes = gif_bytes(layout);
   FILE *f = fopen("three.gif", "wb");
   fwrite(bytes.data(), 1, bytes.size(), f);
   fclose(f);
@@ -380,22 +380,22 @@ TEST(PngReader, InterlacedAndPlainGiveTheSameImage) {
                {PNG_COLOR_TYPE_GRAY, 1},       {PNG_COLOR_TYPE_GRAY_ALPHA, 8}, {PNG_COLOR_TYPE_PALETTE, 4},
                {PNG_COLOR_TYPE_RGB_ALPHA, 16}};
   for (const Case &c : cases) {
-    PngSpec spec;
-    spec.width = 19;
-    spec.height = 13;
-    spec.colour_type = c.colour_type;
-    spec.bit_depth = c.bit_depth;
+    PngLayout layout;
+    layout.width = 19;
+    layout.height = 13;
+    layout.colour_type = c.colour_type;
+    layout.bit_depth = c.bit_depth;
     if (c.colour_type == PNG_COLOR_TYPE_PALETTE)
-      for (int i = 0; i < 16; i++) spec.palette.push_back(png_color{png_byte(i * 16), png_byte(255 - i * 16), 77});
+      for (int i = 0; i < 16; i++) layout.palette.push_back(png_color{png_byte(i * 16), png_byte(255 - i * 16), 77});
     int top = (1 << c.bit_depth) - 1;
     auto sample = [&](int x, int y) {
       std::vector<int> s;
       for (int k = 0; k < png_channels(c.colour_type); k++) s.push_back((x * 7 + y * 11 + k * 5) % (top + 1));
       return s;
     };
-    Bytes plain = png_bytes(spec, sample);
-    spec.interlace = true;
-    Bytes laced = png_bytes(spec, sample);
+    Bytes plain = png_bytes(layout, sample);
+    layout.interlace = true;
+    Bytes laced = png_bytes(layout, sample);
     for (int depth : {8, 32}) {
       SCOPED_TRACE(testing::Message() << "type " << c.colour_type << " bits " << c.bit_depth << " depth " << depth);
       ImagePtr a = read_bytes(plain, depth);
@@ -406,30 +406,30 @@ TEST(PngReader, InterlacedAndPlainGiveTheSameImage) {
 }
 
 TEST(PngReader, ColoursAtDepth32) {
-  PngSpec spec;
-  ImagePtr rgb = read_bytes(png_bytes(spec, rgb_sample), 32);
+  PngLayout layout;
+  ImagePtr rgb = read_bytes(png_bytes(layout, rgb_sample), 32);
   ASSERT_NE(rgb, nullptr);
   EXPECT_EQ(rgb->rows32[3][5], colour_rgb(200, 90, 160));
   // 16 bits a channel arrive as their high bytes; alpha becomes transparency.
-  spec.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
-  spec.bit_depth = 16;
-  ImagePtr wide = read_bytes(png_bytes(spec, [](int, int) { return std::vector<int>{0x1234, 0xABCD, 0xFF00, 0x4000}; }), 32);
+  layout.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
+  layout.bit_depth = 16;
+  ImagePtr wide = read_bytes(png_bytes(layout, [](int, int) { return std::vector<int>{0x1234, 0xABCD, 0xFF00, 0x4000}; }), 32);
   ASSERT_NE(wide, nullptr);
   EXPECT_EQ(wide->rows32[0][0], colour_trgb(255 - 0x40, 0x12, 0xAB, 0xFF));
   // Grey becomes grey Colours.
-  spec.colour_type = PNG_COLOR_TYPE_GRAY;
-  spec.bit_depth = 2;
-  ImagePtr grey = read_bytes(png_bytes(spec, [](int x, int) { return std::vector<int>{x % 4}; }), 32);
+  layout.colour_type = PNG_COLOR_TYPE_GRAY;
+  layout.bit_depth = 2;
+  ImagePtr grey = read_bytes(png_bytes(layout, [](int x, int) { return std::vector<int>{x % 4}; }), 32);
   ASSERT_NE(grey, nullptr);
   EXPECT_EQ(grey->rows32[0][2], colour_rgb(170, 170, 170));
 }
 
 TEST(PngReader, PaletteWithTransparencyChunk) {
-  PngSpec spec;
-  spec.colour_type = PNG_COLOR_TYPE_PALETTE;
-  spec.palette = {{10, 20, 30}, {200, 100, 50}, {0, 255, 0}};
-  spec.trns = {0, 255, 128};
-  Bytes bytes = png_bytes(spec, [](int x, int) { return std::vector<int>{x % 3}; });
+  PngLayout layout;
+  layout.colour_type = PNG_COLOR_TYPE_PALETTE;
+  layout.palette = {{10, 20, 30}, {200, 100, 50}, {0, 255, 0}};
+  layout.trns = {0, 255, 128};
+  Bytes bytes = png_bytes(layout, [](int x, int) { return std::vector<int>{x % 3}; });
   ImagePtr i32 = read_bytes(bytes, 32);
   ASSERT_NE(i32, nullptr);
   EXPECT_EQ(i32->rows32[0][0], colour_trgb(255, 10, 20, 30));
@@ -447,10 +447,10 @@ TEST(PngReader, PaletteWithTransparencyChunk) {
 TEST(PngReader, BuiltPalettesAtDepth8) {
   {
     SCOPED_TRACE("1-bit grey: black and white");
-    PngSpec spec;
-    spec.colour_type = PNG_COLOR_TYPE_GRAY;
-    spec.bit_depth = 1;
-    ImagePtr image = read_bytes(png_bytes(spec, [](int x, int y) { return std::vector<int>{(x + y) & 1}; }), 8);
+    PngLayout layout;
+    layout.colour_type = PNG_COLOR_TYPE_GRAY;
+    layout.bit_depth = 1;
+    ImagePtr image = read_bytes(png_bytes(layout, [](int x, int y) { return std::vector<int>{(x + y) & 1}; }), 8);
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->palette_count, 2);
     EXPECT_EQ(image->palette[0], colour_rgb(0, 0, 0));
@@ -460,11 +460,11 @@ TEST(PngReader, BuiltPalettesAtDepth8) {
   }
   {
     SCOPED_TRACE("RGBA: cube, greys, transparent 255");
-    PngSpec spec;
-    spec.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
+    PngLayout layout;
+    layout.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
     const std::vector<int> px[6] = {{255, 0, 0, 255},     {10, 10, 10, 20},   {0, 0, 0, 255},
                                     {255, 255, 255, 255}, {128, 128, 128, 255}, {0, 51, 255, 128}};
-    ImagePtr image = read_bytes(png_bytes(spec, [&](int x, int) { return px[x % 6]; }), 8);
+    ImagePtr image = read_bytes(png_bytes(layout, [&](int x, int) { return px[x % 6]; }), 8);
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->palette_count, 256);
     EXPECT_EQ(image->palette[215], colour_rgb(255, 255, 255));
@@ -480,9 +480,9 @@ TEST(PngReader, BuiltPalettesAtDepth8) {
   }
   {
     SCOPED_TRACE("grey with alpha: ramp with transparent entry; wanted colours lower the ramp");
-    PngSpec spec;
-    spec.colour_type = PNG_COLOR_TYPE_GRAY_ALPHA;
-    Bytes bytes = png_bytes(spec, [](int x, int) { return std::vector<int>{x * 36, x < 4 ? 255 : 0}; });
+    PngLayout layout;
+    layout.colour_type = PNG_COLOR_TYPE_GRAY_ALPHA;
+    Bytes bytes = png_bytes(layout, [](int x, int) { return std::vector<int>{x * 36, x < 4 ? 255 : 0}; });
     Seen seen;
     ImagePtr image = read_with_hooks(bytes, 8, &seen, nullptr, 6);
     ASSERT_NE(image, nullptr);
@@ -553,17 +553,17 @@ TEST(PngReader, CubeGreysGoToTheNearestLevel) {
 }
 
 TEST(PngReader, GammaFromTheEnvironment) {
-  PngSpec spec;
-  spec.colour_type = PNG_COLOR_TYPE_GRAY;
+  PngLayout layout;
+  layout.colour_type = PNG_COLOR_TYPE_GRAY;
   auto grey = [](int, int) { return std::vector<int>{128}; };
   unsetenv("SCREEN_GAMMA");
   // No gAMA chunk: from 0.45455 to 2.2, which leaves the values alone.
-  ImagePtr plain = read_bytes(png_bytes(spec, grey), 32);
+  ImagePtr plain = read_bytes(png_bytes(layout, grey), 32);
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(colour_r(plain->rows32[0][0]), 128);
   // A linear file shown on a 2.2 screen brightens.
-  spec.gamma = 1.0;
-  Bytes linear = png_bytes(spec, grey);
+  layout.gamma = 1.0;
+  Bytes linear = png_bytes(layout, grey);
   ImagePtr bright = read_bytes(linear, 32);
   ASSERT_NE(bright, nullptr);
   EXPECT_NEAR(colour_r(bright->rows32[0][0]), 186, 1);
@@ -573,18 +573,18 @@ TEST(PngReader, GammaFromTheEnvironment) {
   ASSERT_NE(same, nullptr);
   EXPECT_EQ(colour_r(same->rows32[0][0]), 128);
   // An sRGB chunk asks for no correction at all.
-  spec.gamma = 0;
-  spec.srgb = true;
-  ImagePtr srgb = read_bytes(png_bytes(spec, grey), 32);
+  layout.gamma = 0;
+  layout.srgb = true;
+  ImagePtr srgb = read_bytes(png_bytes(layout, grey), 32);
   ASSERT_NE(srgb, nullptr);
   EXPECT_EQ(colour_r(srgb->rows32[0][0]), 128);
 }
 
 TEST(PngReader, BrokenFilesFailCleanly) {
-  PngSpec spec;
-  spec.width = 40;
-  spec.height = 30;
-  Bytes good = png_bytes(spec, rgb_sample);
+  PngLayout layout;
+  layout.width = 40;
+  layout.height = 30;
+  Bytes good = png_bytes(layout, rgb_sample);
   for (size_t cut : {size_t(3), size_t(8), size_t(20), size_t(40), good.size() / 2, good.size() - 13, good.size() - 1}) {
     Seen seen;
     ImagePtr image = read_with_hooks(Bytes(good.begin(), good.begin() + long(cut)), 32, &seen);

@@ -32,12 +32,12 @@ std::vector<int> sample(int x, int y) { return {(x * 13) & 255, (y * 7) & 255, (
 TEST(CheckedMemory, LibraryMemoryIsTheToolkitsAndAllOfItComesBack) {
   ASSERT_EQ(mem_bytes_in_use(), 0);
   Bytes jpeg = jpeg_bytes(64, 48, 3, true, sample);
-  PngSpec spec;
-  spec.width = 64;
-  spec.height = 48;
-  spec.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
-  spec.interlace = true;
-  Bytes png = png_bytes(spec, sample);
+  PngLayout layout;
+  layout.width = 64;
+  layout.height = 48;
+  layout.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
+  layout.interlace = true;
+  Bytes png = png_bytes(layout, sample);
   for (int depth : {8, 32}) {
     SCOPED_TRACE(depth);
     // libjpeg has made its decompressor's pools by the time the header is read.
