@@ -44,6 +44,17 @@ at() { xdotool mousemove $((X + $1)) $((Y + $2)) "${@:3}"; }
 xdotool key ctrl+n
 trace_has '^scnscr_create:3:' 50 || fail "Control+N did not open the scenario screen"
 sleep 0.3
+# Quick clicks, each press and release taken in one pump, open File and
+# choose New Game: the scenario screen starts afresh.
+at 15 12 click 1
+sleep 0.3
+at 30 30 click 1
+for _ in $(seq 50); do
+  [ "$(grep -c '^scnscr_create:3:' log)" -ge 2 ] && break
+  sleep 0.1
+done
+[ "$(grep -c '^scnscr_create:3:' log)" -ge 2 ] || fail "a quick click on File / New Game did not choose it"
+sleep 0.3
 at 100 532 click 1
 trace_has '^hsel_create:' 50 || fail "START did not begin the war"
 sleep 0.3
@@ -94,7 +105,8 @@ done
 [ "$(count 150x50+10+28 '#000000')" -gt 50 ] || fail "the File menu did not open"
 echo "ok: the File menu is open"
 sleep 0.5
-at 30 83; sleep 0.2; at 30 83 mousedown 1; sleep 0.2; at 30 83 mouseup 1
+# A quick click, its press and release taken in one pump, chooses the item.
+at 30 83 click 1
 
 for _ in $(seq 150); do
   kill -0 "$demo_pid" 2>/dev/null || break
