@@ -60,3 +60,18 @@ wait_for() {  # pattern, tenths of a second
   done
   grep -qE "$1" demo.out 2>/dev/null
 }
+
+screen_pixel() {  # file x y -> RRGGBB of that screen pixel
+  convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -oE '#[0-9A-Fa-f]{6}' | head -n1 | tr -d '#' |
+    tr 'a-f' 'A-F'
+}
+
+end_on_escape() {  # the demo must say "bye" on Escape and end with status 0
+  xdotool key Escape
+  wait_for '^bye$' 50 || fail "the demo did not end on Escape"
+  wait "$demo_pid"
+  local status=$?
+  demo_pid=
+  [ "$status" = 0 ] || fail "the demo ended with status $status"
+  echo "PASS"
+}

@@ -52,12 +52,8 @@ wait_for '^special 0x276C$' 50 || fail "Control+F1 did not arrive as F1"
 sleep 0.3
 
 import -window root shot.png || fail "the screenshot failed"
-pixel() {  # x y -> RRGGBB
-  convert shot.png -crop "1x1+$1+$2" -depth 8 txt:- | grep -oE '#[0-9A-Fa-f]{6}' | head -n1 | tr -d '#' |
-    tr 'a-f' 'A-F'
-}
 check() {  # client x, y, expected, what
-  got=$(pixel $((cx + $1)) $((cy + $2)))
+  got=$(screen_pixel shot.png $((cx + $1)) $((cy + $2)))
   [ "$got" = "$3" ] || fail "$4 at client $1,$2 is #$got, expected #$3"
   echo "ok: $4 #$got"
 }
@@ -72,10 +68,4 @@ check 183 54 FFFFFF "no third key bar"
 check 5 5 EBEBF0 "window background"
 check 300 290 FFDC00 "window's own drawing"
 
-xdotool key Escape
-wait_for '^bye$' 50 || fail "the demo did not end on Escape"
-wait "$demo_pid"
-status=$?
-demo_pid=
-[ "$status" = 0 ] || fail "the demo ended with status $status"
-echo "PASS"
+end_on_escape

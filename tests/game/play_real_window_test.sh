@@ -67,10 +67,7 @@ trace_has '^hsel_mclick:1: r=0, c=2' 30 || fail "the third target was not placed
 sleep 0.3
 import -window root marked.png || fail "the screenshot failed"
 shot=marked.png
-pixel() {  # x y -> RRGGBB
-  convert "$shot" -crop "1x1+$((X + $1))+$((Y + $2))" -depth 8 txt:- | grep -oE '#[0-9A-Fa-f]{6}' |
-    head -n1 | tr -d '#' | tr 'a-f' 'A-F'
-}
+pixel() { screen_pixel "$shot" $((X + $1)) $((Y + $2)); }  # client x y -> RRGGBB
 count() {  # client geometry WxH+x+y, colour -> pixels of that colour
   local g=$1
   local w=${g%%x*} rest=${g#*x}

@@ -45,12 +45,8 @@ grep -q '^char window=1 code=107$' demo.out || fail "character k was not reporte
 grep -q '^char window=1 code=82$' demo.out || fail "character R was not reported"
 
 import -window root shot.png || fail "the screenshot failed"
-pixel() {  # x y -> rrggbb
-  convert shot.png -crop "1x1+$1+$2" -depth 8 txt:- | grep -oE '#[0-9A-Fa-f]{6}' | head -n1 | tr -d '#' |
-    tr 'a-f' 'A-F'
-}
 check() {  # x y expected what
-  got=$(pixel "$1" "$2")
+  got=$(screen_pixel shot.png "$1" "$2")
   [ "$got" = "$3" ] || fail "$4 at screen $1,$2 is #$got, expected #$3"
   echo "ok: $4 #$got"
 }
@@ -64,10 +60,4 @@ dark=$(convert shot.png -crop "150x30+$((cx + 140))+$((cy + 120))" -depth 8 txt:
 [ "$dark" -gt 100 ] || fail "the text cell has only $dark dark pixels"
 echo "ok: text ($dark dark pixels)"
 
-xdotool key Escape
-wait_for '^bye$' 50 || fail "the demo did not end on Escape"
-wait "$demo_pid"
-status=$?
-demo_pid=
-[ "$status" = 0 ] || fail "the demo ended with status $status"
-echo "PASS"
+end_on_escape

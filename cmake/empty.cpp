@@ -1,1 +1,0 @@
-// Gives each library of the build one translation unit while its folders fill in.
