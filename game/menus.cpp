@@ -11,11 +11,11 @@
 #include "menu.h"
 #include "screens.h"
 #include "textwin.h"
+#include "version.h"
 #include "window.h"
 
 namespace {
 
-constexpr const char *kVersion = "1.0";
 constexpr const char *kSaveFile = "game.sav";
 // The help viewer turns the separator into the host's own.
 constexpr const char *kHelpFile = ".\\help.hlp";
@@ -75,7 +75,7 @@ void init_help(MenuItem *) {
 
 const char *about_text() {
   static char text[512];
-  int n = std::snprintf(text, sizeof text, "\n\n<L><C><R>Kettlerain\n<C>Version %s\n\n", kVersion);
+  int n = std::snprintf(text, sizeof text, "\n\n<L><C><R>Kettlerain\n<C>Version %s\n\n", KR_VERSION);
   std::snprintf(text + n, sizeof text - size_t(n), "%s",
                 "<C><N>A missile war between Humania and Computerdom, by Vorli\n"
                 "<C>Built on its own small portable GUI toolkit\n");

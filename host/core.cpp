@@ -29,6 +29,8 @@ struct core_services {
   std::string clipboard_copy;
   std::vector<pid_t> children;
   int screen_w = 1024, screen_h = 768;  // headless setting for the next start
+  bool muted = false;                   // no sound and no beep, whatever the backend
+  int scale = 0;                        // sdl window scale; 0: chosen from the display
 };
 
 core_services& svc() {
@@ -115,6 +117,8 @@ uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
 const backend_ops* backend() { return svc().ops; }
 host_backend backend_kind() { return svc().kind; }
 
+int scale_setting() { return svc().scale; }
+
 uint32_t tick_now() { return uint32_t(monotonic_ms() - start_ms() + svc().clock_offset); }
 void advance_clock(uint32_t ms) { svc().clock_offset += ms; }
 
@@ -198,6 +202,7 @@ void host_stop() {
   if (!s.ops) return;
   windows_shutdown();
   script_clear();
+  host_record_stop();
   s.ops->sound_stop();
   s.ops->stop();
   s.ops = nullptr;
@@ -207,6 +212,7 @@ void host_stop() {
   h.idle = nullptr;
   h.idle_ctx = nullptr;
   h.beeps = 0;
+  h.sounds = 0;
   h.sound.clear();
   h.launched.clear();
   h.clipboard.clear();
@@ -219,6 +225,10 @@ host_backend host_current_backend() { return svc().kind; }
 int host_metric(host_metric_id id) {
   const backend_ops* b = backend();
   return b ? b->metric(id) : 0;
+}
+
+void host_set_scale(int n) {
+  if (n >= 0 && n <= HOST_SCALE_MAX) svc().scale = n;
 }
 
 void host_headless_set_screen(int width, int height) {
@@ -249,6 +259,7 @@ const char* host_clipboard_get() {
 }
 
 void host_beep() {
+  if (svc().muted) return;
   if (const backend_ops* b = backend()) b->beep();
 }
 
@@ -293,11 +304,18 @@ int host_sound_play(const char* path, uint32_t) {
   }
   wav_data w;
   if (!wav_parse(bytes.data(), bytes.size(), w)) return 0;
-  if (!b) return 1;
+  if (!b || svc().muted) return 1;
   b->sound_play(w);
-  if (backend_kind() == HOST_BACKEND_HEADLESS) headless().sound = path;
+  if (backend_kind() == HOST_BACKEND_HEADLESS) {
+    headless().sound = path;
+    headless().sounds++;
+  }
   return 1;
 }
+
+void host_sound_mute(int on) { svc().muted = on != 0; }
+
+int host_sound_muted() { return svc().muted ? 1 : 0; }
 
 void host_sound_stop() {
   if (const backend_ops* b = backend()) b->sound_stop();
@@ -327,6 +345,7 @@ int host_help_open(const char* help_file, const char* keyword) {
 }
 
 int host_headless_beeps() { return headless().beeps; }
+int host_headless_sounds() { return headless().sounds; }
 const char* host_headless_sound() { return headless().sound.c_str(); }
 const char* host_headless_launched() { return headless().launched.c_str(); }
 

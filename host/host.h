@@ -94,6 +94,19 @@ enum host_metric_id : int {
 // One system metric; 0 for an unknown id or when no backend runs.
 int host_metric(host_metric_id id);
 
+// Largest window scale host_set_scale takes.
+constexpr int HOST_SCALE_MAX = 16;
+// Shows the windows of the sdl backend n times larger with sharp pixels
+// (1..HOST_SCALE_MAX; 0, the default, lets the backend choose from the
+// display: the largest n not above its dots per inch / 96 that leaves at
+// least 800 x 600 screen pixels of n x n). Everything the program sees stays
+// in unscaled pixels: window sizes and positions, mouse positions, and the
+// screen size, which is the display's divided by n. Read when the backend
+// starts; the headless backend always has scale 1. F11 on an sdl window
+// switches it to full screen (the picture scaled by a whole number, centred
+// on black) and back.
+void host_set_scale(int n);
+
 // ---------------------------------------------------------------------------
 // Messages
 
@@ -555,6 +568,10 @@ enum : uint32_t { HOST_SOUND_ASYNC = 1, HOST_SOUND_NODEFAULT = 2 };
 // plays silently), 0 when it cannot be read.
 int host_sound_play(const char* path, uint32_t flags);
 void host_sound_stop();
+// With on, no sound file and no beep is heard (host_sound_play still reads
+// the file and answers as it would). Holds until turned off.
+void host_sound_mute(int on);
+int host_sound_muted();
 
 // Opens the help viewer program on the help file at the keyword, without
 // waiting. The viewer is "krhelp" beside the running program, else on PATH.
@@ -594,17 +611,22 @@ int host_window_save_png(host_window w, const char* path);
 // Number of beeps, and the last sound file started ("" after a stop or none);
 // the last command line launched ("" when none).
 int host_headless_beeps();
+// Number of sound files started since the backend started.
+int host_headless_sounds();
 const char* host_headless_sound();
 const char* host_headless_launched();
 
-// Loads an input script that the headless backend plays while the program
-// waits for input (each step when the queue is empty). Also loaded at start
-// from KR_HOST_SCRIPT. Lines (# starts a comment):
+// Loads an input script that the backend plays while the program waits for
+// input (each step when the queue is empty; on the headless backend a wait
+// only advances the clock, on sdl it takes its real time and the user's own
+// input goes on meanwhile). Also loaded on the headless backend at start from
+// KR_HOST_SCRIPT. Lines (# starts a comment):
 //   window TITLE            later steps go to the visible window with that title
 //                           (default: the active window)
-//   move X Y                mouse move
-//   down X Y [BUTTON]       press (BUTTON left, right or middle; default left)
-//   up X Y [BUTTON]         release
+//   move X Y [shift] [control]          mouse move
+//   down X Y [BUTTON] [shift] [control] press (BUTTON left, right or middle;
+//                           default left); Shift and Control held for it alone
+//   up X Y [BUTTON] [shift] [control]   release
 //   click X Y [BUTTON] [shift] [control]
 //   key NAME [shift] [control] [alt]   press and release a key: a letter, a
 //                           digit, or enter, escape, tab, backspace, space,
@@ -615,8 +637,26 @@ const char* host_headless_launched();
 //   shot FILE               save the target window as PNG
 //   close                   ask the target window to close
 //   quit                    post the quit message
-// Returns 1 when the file was read; a bad line is reported on stderr with its
-// number and makes the whole script refused (0).
+//   seed N                  the program's random seed (0 .. 2^64 - 1), kept
+//                           for host_script_seed; plays nothing
+// A script is at most 16 MiB with at most 1,000,000 steps. Returns 1 when the
+// file was read; a bad line is reported on stderr with its number and makes
+// the whole script refused (0). Needs a running backend.
 int host_replay_script(const char* path);
+// The same for a recording someone else made (outside input): a recording
+// may not write files, so one with a "shot" line is refused.
+int host_replay_recording(const char* path);
+// The same from memory; trusted 0 reads it as host_replay_recording does.
+int host_replay_script_data(const char* data, size_t size, int trusted);
+// 1 and *seed (when not null) when the script loaded last has a seed line.
+int host_script_seed(uint64_t* seed);
+// Writes the user's input from now on to the file as a script that
+// host_replay_script plays back: first "seed N", then window, move, down,
+// up, key, type and close lines with a wait line for the time between them.
+// Each line is flushed as it is written. Replaces a recording that runs.
+// 1 when the file could be created.
+int host_record_input(const char* path, uint64_t seed);
+// Ends the recording (also done by host_stop).
+void host_record_stop();
 // 1 while script steps remain.
 int host_script_pending();

@@ -242,6 +242,8 @@ const backend_ops& sdl_backend();
 const backend_ops& headless_backend();
 const backend_ops* backend();  // null when none runs
 host_backend backend_kind();
+// The window scale asked for with host_set_scale (0: chosen by the backend).
+int scale_setting();
 
 // Shows every visible window that changed (sdl presents; headless nothing).
 void present_all();
@@ -254,6 +256,7 @@ struct headless_state {
   host_idle_fn idle = nullptr;
   void* idle_ctx = nullptr;
   int beeps = 0;
+  int sounds = 0;  // sound files started
   std::string sound, launched, clipboard;
   bool has_clipboard = false;
 };
@@ -262,6 +265,14 @@ headless_state& headless();
 // pass by advancing the clock. Returns whether a step queued something.
 bool script_step(bool may_wait);
 void script_clear();
+// Milliseconds until a script's wait is over (0 when it is not waiting).
+int script_wait_left();
+// The name a script gives a host key ("a", "enter", "f11"); empty when none.
+std::string script_key_name(int key);
+// The recorder (record.cpp): writes one input message (mouse, key or close)
+// to the recording when one runs.
+void record_input(const host_msg& m);
+void record_close(host_window w);
 // The headless keyboard: key code and modifiers to the character typed.
 uint32_t key_char(int key, uint32_t keys);
 
