@@ -4,12 +4,61 @@
 #include "colour.h"
 #include "dialog.h"
 #include "grid.h"
+#include "host.h"
+#include "keys.h"
 #include "mem.h"
+#include "options.h"
+#include "rng.h"
 #include "screens.h"
 #include "window.h"
 
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+// Starts playing or recording the session as the options ask; false after
+// a message when a file cannot be used. The seed of the war comes from
+// --seed, else from the recording played, else from the clock.
+bool start_session(const Options &opts, uint64_t *seed, bool *fixed) {
+  *fixed = opts.has_seed;
+  *seed = opts.has_seed ? opts.seed : static_cast<uint64_t>(std::time(nullptr));
+  if (opts.replay) {
+    if (!host_replay_recording(opts.replay)) {
+      std::fprintf(stderr, "kettlerain: cannot replay '%s'\n", opts.replay);
+      return false;
+    }
+    uint64_t recorded = 0;
+    if (!opts.has_seed && host_script_seed(&recorded)) {
+      *seed = recorded;
+      *fixed = true;
+    }
+  }
+  if (opts.record) {
+    if (!host_record_input(opts.record, *seed)) {
+      std::fprintf(stderr, "kettlerain: cannot write the recording '%s'\n", opts.record);
+      return false;
+    }
+    *fixed = true;
+  }
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char **argv) {
+  Options opts;
+  int status = options_parse(argc, argv, &opts, stdout, stderr);
+  if (status != OPTIONS_RUN) return status;
+  host_set_scale(opts.scale);
+  host_sound_mute(opts.mute);
   App *app = app_new(argc, argv);
+  uint64_t seed = 0;
+  bool fixed_seed = false;
+  if (!start_session(opts, &seed, &fixed_seed)) {
+    app_del(app);
+    return OPTIONS_USAGE;
+  }
   // The archive is read from the program file; the App knows its full path
   // even when argv[0] is a bare name found on PATH.
   grid_set_program(app && app->program_path && app->program_path[0] ? app->program_path
@@ -33,7 +82,11 @@ int main(int argc, char **argv) {
   win_set_pos(win, Rect{x, y, 0, 0});
   win_set_size(win, Rect{0, 0, 778, 520});
   init(app, win);
-  win_on_redraw(win, draw_scrn);
+  // init seeds the war from the clock; a fixed or recorded seed replaces it
+  // before the first draw.
+  if (fixed_seed) rng_seed(seed);
+  keys_install(win);
+  win_on_redraw(win, keys_draw_scrn);
   b->st = 1;
   win_show(win);
   intro_create(win);

@@ -157,3 +157,12 @@ void scnscr_wrtscn(Window *win) {
     game_exit(-1);
   }
 }
+
+int scnscr_choices(Control *sizes[3], Control *players[2]) {
+  sizes[0] = rd_smlc;
+  sizes[1] = medc;
+  sizes[2] = lrgc;
+  players[0] = rd_m;
+  players[1] = rd_h;
+  return rd_smlc && medc && lrgc && rd_m && rd_h ? 1 : 0;
+}

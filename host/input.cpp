@@ -2,7 +2,9 @@
 // backend, pixel reads and PNG snapshots of windows.
 #include "host_private.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -58,15 +60,84 @@ bool headless_window(host_window w) {
   return backend_kind() == HOST_BACKEND_HEADLESS && win(w) != nullptr;
 }
 
+// Injected input, on any backend (the test API allows it on headless only).
+
+int inject_mouse_move(host_window w, int x, int y) {
+  if (!win(w)) return 0;
+  uint32_t k = current_keys();
+  queue_input(w, HOST_MSG_MOUSEMOVE, k & 0x1F, pack_xy(x, y), 0);
+  return 1;
+}
+
+int inject_mouse_button(host_window w, int button, int down, int x, int y) {
+  int bit = button_bit(button);
+  if (!win(w) || !bit) return 0;
+  uint32_t k = current_keys();
+  k = down ? (k | uint32_t(bit)) : (k & ~uint32_t(bit));
+  set_input_keys(k);
+  static const uint32_t types[3][2] = {{HOST_MSG_LBUTTONUP, HOST_MSG_LBUTTONDOWN},
+                                       {HOST_MSG_RBUTTONUP, HOST_MSG_RBUTTONDOWN},
+                                       {HOST_MSG_MBUTTONUP, HOST_MSG_MBUTTONDOWN}};
+  if (down && host_active_window() != w) set_active(w);
+  queue_input(w, types[button - 1][down ? 1 : 0], k & 0x1F, pack_xy(x, y), 0);
+  return 1;
+}
+
+int inject_click(host_window w, int button, int x, int y, uint32_t mods) {
+  if (!win(w) || !button_bit(button)) return 0;
+  uint32_t saved = current_keys();
+  set_input_keys(saved | (mods & (HOST_MK_SHIFT | HOST_MK_CONTROL)));
+  inject_mouse_button(w, button, 1, x, y);
+  inject_mouse_button(w, button, 0, x, y);
+  set_input_keys(saved);
+  return 1;
+}
+
+int inject_key(host_window w, int key, int down) {
+  if (!win(w) || key <= 0 || key > 255) return 0;
+  uint32_t k = current_keys();
+  uint32_t bit = 0;
+  if (key == HOST_KEY_SHIFT) bit = HOST_MK_SHIFT;
+  if (key == HOST_KEY_CONTROL) bit = HOST_MK_CONTROL;
+  if (key == HOST_KEY_ALT) bit = HOST_MK_ALT;
+  if (bit) {
+    k = down ? (k | bit) : (k & ~bit);
+    set_input_keys(k);
+  }
+  bool alt = k & HOST_MK_ALT;
+  uint32_t type = down ? (alt ? HOST_MSG_SYSKEYDOWN : HOST_MSG_KEYDOWN) : (alt ? HOST_MSG_SYSKEYUP : HOST_MSG_KEYUP);
+  queue_input(w, type, uintptr_t(key), down ? 1 : 0, down ? key_char(key, k) : 0);
+  return 1;
+}
+
+int inject_text(host_window w, const char* text) {
+  if (!win(w) || !text) return 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
+    int key = 0;
+    bool shift = false;
+    if (!key_for_char(*p, &key, &shift)) {
+      queue_input(w, HOST_MSG_CHAR, *p, 1, 0);
+      continue;
+    }
+    bool held = current_keys() & HOST_MK_SHIFT;
+    if (shift && !held) inject_key(w, HOST_KEY_SHIFT, 1);
+    inject_key(w, key, 1);
+    inject_key(w, key, 0);
+    if (shift && !held) inject_key(w, HOST_KEY_SHIFT, 0);
+  }
+  return 1;
+}
+
 // Input scripts.
 
-enum step_op { S_WINDOW, S_MOVE, S_DOWN, S_UP, S_CLICK, S_KEY, S_TYPE, S_WAIT, S_SHOT, S_CLOSE, S_QUIT };
+enum step_op { S_WINDOW, S_MOVE, S_DOWN, S_UP, S_CLICK, S_KEY, S_TYPE, S_WAIT, S_SHOT, S_CLOSE, S_QUIT, S_SEED };
 
 struct step {
   int line = 0;
   step_op op = S_QUIT;
   int x = 0, y = 0, button = HOST_BUTTON_LEFT, key = 0;
   uint32_t mods = 0;
+  uint64_t seed = 0;
   std::string text;
 };
 
@@ -76,6 +147,8 @@ struct script_state {
   std::string title;
   bool waiting = false;
   uint32_t wait_until = 0;
+  bool has_seed = false;
+  uint64_t seed = 0;
 };
 
 script_state& script() {
@@ -175,6 +248,18 @@ bool parse_step(const std::string& line, step& st) {
     st.text = rest();
     return !st.text.empty();
   }
+  if (op == "seed") {
+    st.op = S_SEED;
+    if (args.size() != 1 || args[0].empty() || args[0].size() > 20) return false;
+    for (char c : args[0])
+      if (c < '0' || c > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(args[0].c_str(), &end, 10);
+    if (errno == ERANGE || *end) return false;
+    st.seed = v;
+    return true;
+  }
   if (op == "close" || op == "quit") {
     st.op = op == "close" ? S_CLOSE : S_QUIT;
     return args.empty();
@@ -203,6 +288,7 @@ bool run_step(const step& st) {
     s.title = st.text;
     return false;
   }
+  if (st.op == S_SEED) return false;
   if (st.op == S_WAIT) {
     s.waiting = true;
     s.wait_until = tick_now() + uint32_t(st.x);
@@ -221,30 +307,116 @@ bool run_step(const step& st) {
     host_post_quit(1);
     return true;
   }
+  // Shift and Control of a mouse step hold for that message only.
+  uint32_t held = current_keys();
+  uint32_t mouse_mods = st.mods & (HOST_MK_SHIFT | HOST_MK_CONTROL);
   switch (st.op) {
-    case S_MOVE: return host_inject_mouse_move(w, st.x, st.y) != 0;
-    case S_DOWN: return host_inject_mouse_button(w, st.button, 1, st.x, st.y) != 0;
-    case S_UP: return host_inject_mouse_button(w, st.button, 0, st.x, st.y) != 0;
-    case S_CLICK: return host_inject_click(w, st.button, st.x, st.y, st.mods) != 0;
+    case S_MOVE:
+    case S_DOWN:
+    case S_UP: {
+      set_input_keys(held | mouse_mods);
+      int ok = st.op == S_MOVE ? inject_mouse_move(w, st.x, st.y)
+                               : inject_mouse_button(w, st.button, st.op == S_DOWN, st.x, st.y);
+      set_input_keys((current_keys() & ~uint32_t(HOST_MK_SHIFT | HOST_MK_CONTROL)) |
+                     (held & (HOST_MK_SHIFT | HOST_MK_CONTROL)));
+      return ok != 0;
+    }
+    case S_CLICK: return inject_click(w, st.button, st.x, st.y, st.mods) != 0;
     case S_KEY: {
       const int mods[3][2] = {{HOST_MK_SHIFT, HOST_KEY_SHIFT}, {HOST_MK_CONTROL, HOST_KEY_CONTROL},
                               {HOST_MK_ALT, HOST_KEY_ALT}};
       for (auto& m : mods)
-        if (st.mods & uint32_t(m[0])) host_inject_key(w, m[1], 1);
-      host_inject_key(w, st.key, 1);
-      host_inject_key(w, st.key, 0);
+        if (st.mods & uint32_t(m[0])) inject_key(w, m[1], 1);
+      inject_key(w, st.key, 1);
+      inject_key(w, st.key, 0);
       for (int i = 2; i >= 0; i--)
-        if (st.mods & uint32_t(mods[i][0])) host_inject_key(w, mods[i][1], 0);
+        if (st.mods & uint32_t(mods[i][0])) inject_key(w, mods[i][1], 0);
       return true;
     }
-    case S_TYPE: return host_inject_text(w, st.text.c_str()) != 0;
+    case S_TYPE: return inject_text(w, st.text.c_str()) != 0;
     case S_SHOT:
       if (!host_window_save_png(w, st.text.c_str()))
         std::fprintf(stderr, "host: input script line %d: cannot write %s\n", st.line, st.text.c_str());
       return false;
-    case S_CLOSE: return host_post_message(w, HOST_MSG_CLOSE, 0, 0) != 0;
+    case S_CLOSE:
+      record_close(w);
+      return host_post_message(w, HOST_MSG_CLOSE, 0, 0) != 0;
     default: return false;
   }
+}
+
+// Limits for every script, so that a hostile file cannot take the memory.
+constexpr size_t kMaxScriptBytes = size_t(16) << 20;
+constexpr size_t kMaxScriptSteps = 1000000;
+
+// Reads a whole script; on any bad line nothing is loaded. An untrusted
+// script (a recording from someone else) may not write files, so "shot"
+// lines refuse it.
+int load_script(const char* data, size_t size, const char* name, bool trusted) {
+  if (!backend() || size > kMaxScriptBytes) {
+    if (backend()) std::fprintf(stderr, "host: input script %s is larger than %zu bytes\n", name, kMaxScriptBytes);
+    return 0;
+  }
+  std::vector<step> steps;
+  bool has_seed = false;
+  uint64_t seed = 0;
+  int number = 0;
+  for (size_t pos = 0; pos < size;) {
+    const char* nl = static_cast<const char*>(std::memchr(data + pos, '\n', size - pos));
+    size_t end = nl ? size_t(nl - data) : size;
+    std::string line(data + pos, end - pos);
+    pos = end + 1;
+    number++;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    step st;
+    st.line = number;
+    bool ok = line.find('\0') == std::string::npos && parse_step(line.substr(first), st);
+    if (ok && st.op == S_SHOT && !trusted) {
+      std::fprintf(stderr, "host: input script %s line %d: a recording may not write files\n", name, number);
+      return 0;
+    }
+    if (!ok) {
+      std::string shown = line.substr(0, 200);
+      for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 32) c = '?';
+      std::fprintf(stderr, "host: input script %s line %d: cannot read \"%s\"\n", name, number, shown.c_str());
+      return 0;
+    }
+    if (st.op == S_SEED) {
+      has_seed = true;
+      seed = st.seed;
+      continue;
+    }
+    if (steps.size() >= kMaxScriptSteps) {
+      std::fprintf(stderr, "host: input script %s has more than %zu steps\n", name, kMaxScriptSteps);
+      return 0;
+    }
+    steps.push_back(std::move(st));
+  }
+  script_clear();
+  script().steps = std::move(steps);
+  script().has_seed = has_seed;
+  script().seed = seed;
+  return 1;
+}
+
+int load_file(const char* path, bool trusted) {
+  if (!backend() || !path) return 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "host: cannot read input script %s\n", path);
+    return 0;
+  }
+  std::string data;
+  char buf[65536];
+  while (in) {
+    in.read(buf, sizeof buf);
+    data.append(buf, size_t(in.gcount()));
+    if (data.size() > kMaxScriptBytes) break;
+  }
+  return load_script(data.data(), data.size(), path, trusted);
 }
 
 }  // namespace
@@ -286,74 +458,48 @@ bool script_step(bool may_wait) {
 
 void script_clear() { script() = script_state{}; }
 
+int script_wait_left() {
+  const script_state& s = script();
+  if (!s.waiting) return 0;
+  int32_t left = int32_t(s.wait_until - tick_now());
+  return left > 0 ? left : 0;
+}
+
+std::string script_key_name(int key) {
+  if (key >= 'A' && key <= 'Z') return std::string(1, char(key + 32));
+  if (key >= '0' && key <= '9') return std::string(1, char(key));
+  if (key >= HOST_KEY_F1 && key < HOST_KEY_F1 + 12) {
+    char name[4];
+    std::snprintf(name, sizeof name, "f%d", key - HOST_KEY_F1 + 1);
+    return name;
+  }
+  for (const key_name& k : kKeyNames)
+    if (k.key == key) return k.name;
+  return {};
+}
+
 }  // namespace hostimpl
 
 using namespace hostimpl;
 
 int host_inject_mouse_move(host_window w, int x, int y) {
-  if (!headless_window(w)) return 0;
-  uint32_t k = current_keys();
-  queue_input(w, HOST_MSG_MOUSEMOVE, k & 0x1F, pack_xy(x, y), 0);
-  return 1;
+  return headless_window(w) ? inject_mouse_move(w, x, y) : 0;
 }
 
 int host_inject_mouse_button(host_window w, int button, int down, int x, int y) {
-  int bit = button_bit(button);
-  if (!headless_window(w) || !bit) return 0;
-  uint32_t k = current_keys();
-  k = down ? (k | uint32_t(bit)) : (k & ~uint32_t(bit));
-  set_input_keys(k);
-  static const uint32_t types[3][2] = {{HOST_MSG_LBUTTONUP, HOST_MSG_LBUTTONDOWN},
-                                       {HOST_MSG_RBUTTONUP, HOST_MSG_RBUTTONDOWN},
-                                       {HOST_MSG_MBUTTONUP, HOST_MSG_MBUTTONDOWN}};
-  if (down && host_active_window() != w) set_active(w);
-  queue_input(w, types[button - 1][down ? 1 : 0], k & 0x1F, pack_xy(x, y), 0);
-  return 1;
+  return headless_window(w) ? inject_mouse_button(w, button, down, x, y) : 0;
 }
 
 int host_inject_click(host_window w, int button, int x, int y, uint32_t mods) {
-  if (!headless_window(w) || !button_bit(button)) return 0;
-  uint32_t saved = current_keys();
-  set_input_keys(saved | (mods & (HOST_MK_SHIFT | HOST_MK_CONTROL)));
-  host_inject_mouse_button(w, button, 1, x, y);
-  host_inject_mouse_button(w, button, 0, x, y);
-  set_input_keys(saved);
-  return 1;
+  return headless_window(w) ? inject_click(w, button, x, y, mods) : 0;
 }
 
 int host_inject_key(host_window w, int key, int down) {
-  if (!headless_window(w) || key <= 0 || key > 255) return 0;
-  uint32_t k = current_keys();
-  uint32_t bit = 0;
-  if (key == HOST_KEY_SHIFT) bit = HOST_MK_SHIFT;
-  if (key == HOST_KEY_CONTROL) bit = HOST_MK_CONTROL;
-  if (key == HOST_KEY_ALT) bit = HOST_MK_ALT;
-  if (bit) {
-    k = down ? (k | bit) : (k & ~bit);
-    set_input_keys(k);
-  }
-  bool alt = k & HOST_MK_ALT;
-  uint32_t type = down ? (alt ? HOST_MSG_SYSKEYDOWN : HOST_MSG_KEYDOWN) : (alt ? HOST_MSG_SYSKEYUP : HOST_MSG_KEYUP);
-  queue_input(w, type, uintptr_t(key), down ? 1 : 0, down ? key_char(key, k) : 0);
-  return 1;
+  return headless_window(w) ? inject_key(w, key, down) : 0;
 }
 
 int host_inject_text(host_window w, const char* text) {
-  if (!headless_window(w) || !text) return 0;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
-    int key = 0;
-    bool shift = false;
-    if (!key_for_char(*p, &key, &shift)) {
-      queue_input(w, HOST_MSG_CHAR, *p, 1, 0);
-      continue;
-    }
-    bool held = current_keys() & HOST_MK_SHIFT;
-    if (shift && !held) host_inject_key(w, HOST_KEY_SHIFT, 1);
-    host_inject_key(w, key, 1);
-    host_inject_key(w, key, 0);
-    if (shift && !held) host_inject_key(w, HOST_KEY_SHIFT, 0);
-  }
-  return 1;
+  return headless_window(w) ? inject_text(w, text) : 0;
 }
 
 host_colour host_window_pixel(host_window h, int x, int y) {
@@ -392,31 +538,19 @@ int host_window_save_png(host_window h, const char* path) {
   return std::fclose(f) == 0 && ok ? 1 : 0;
 }
 
-int host_replay_script(const char* path) {
-  if (backend_kind() != HOST_BACKEND_HEADLESS || !path) return 0;
-  std::ifstream in(path);
-  if (!in) {
-    std::fprintf(stderr, "host: cannot read input script %s\n", path);
-    return 0;
-  }
-  std::vector<step> steps;
-  std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    number++;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
-    step st;
-    st.line = number;
-    if (!parse_step(line.substr(first), st)) {
-      std::fprintf(stderr, "host: input script %s line %d: cannot read \"%s\"\n", path, number, line.c_str());
-      return 0;
-    }
-    steps.push_back(st);
-  }
-  script_clear();
-  script().steps = std::move(steps);
+int host_replay_script(const char* path) { return load_file(path, true); }
+
+int host_replay_recording(const char* path) { return load_file(path, false); }
+
+int host_replay_script_data(const char* data, size_t size, int trusted) {
+  if (!data && size) return 0;
+  return load_script(data ? data : "", size, "(memory)", trusted != 0);
+}
+
+int host_script_seed(uint64_t* seed) {
+  const script_state& s = script();
+  if (!s.has_seed) return 0;
+  if (seed) *seed = s.seed;
   return 1;
 }
 

@@ -141,6 +141,7 @@ void queue_drop_window(host_window w) {
 void queue_input(host_window w, uint32_t type, uintptr_t wparam, intptr_t lparam, uint32_t ch) {
   host_msg m = make_msg(w, type, wparam, lparam);
   m.ch = ch;
+  record_input(m);
   queue_post(m);
 }
 

@@ -219,7 +219,10 @@ void handle_window_event(const SDL_WindowEvent& e) {
   window_obj* w = win(h);
   if (!w) return;
   switch (e.event) {
-    case SDL_WINDOWEVENT_CLOSE: host_post_message(h, HOST_MSG_CLOSE, 0, 0); break;
+    case SDL_WINDOWEVENT_CLOSE:
+      record_close(h);
+      host_post_message(h, HOST_MSG_CLOSE, 0, 0);
+      break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: window_resized(*w, h, e.data1, e.data2); break;
     case SDL_WINDOWEVENT_MOVED: {
       int64_t dx = int64_t(e.data1) - w->client.x, dy = int64_t(e.data2) - w->client.y;
@@ -307,7 +310,9 @@ void handle(const SDL_Event& e) {
   }
 }
 
-bool pump(int timeout_ms) {
+// Takes SDL's events into the queue, waiting at most timeout_ms (-1: for
+// ever) for the first; shows the windows that changed.
+bool take_events(int timeout_ms) {
   SDL_Event e;
   bool got = false;
   if (timeout_ms < 0) {
@@ -326,7 +331,19 @@ bool pump(int timeout_ms) {
     window_obj* w = win(h);
     if (w && w->visible && w->dirty) present(*w);
   }
-  return got || timeout_ms < 0;
+  return got;
+}
+
+bool pump(int timeout_ms) {
+  const bool forever = timeout_ms < 0;
+  // An input script plays when the user's own input has all been taken.
+  if (host_script_pending()) {
+    if (take_events(0) || message_ready()) return true;
+    if (script_step(false)) return true;
+    int left = script_wait_left();
+    if (left > 0 && (timeout_ms < 0 || left < timeout_ms)) timeout_ms = left;
+  }
+  return take_events(timeout_ms) || forever;
 }
 
 void sleep(uint32_t ms) {
@@ -335,7 +352,7 @@ void sleep(uint32_t ms) {
   for (;;) {
     int32_t left = int32_t(end - SDL_GetTicks());
     if (left <= 0) break;
-    pump(std::min(left, 10));
+    take_events(std::min(left, 10));
   }
 }
 

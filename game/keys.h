@@ -1,0 +1,25 @@
+// Keyboard play: a whole war without the mouse. Only keys the screens did
+// not use get a meaning; the mouse, the menus and their Ctrl keys stay as
+// they are.
+//   Target selection: an arrow shows a cursor on Computerdom's map (first at
+//     the top-left cell), further arrows move it, stopping at the edges;
+//     Space places or removes a target there as a click would; Enter fires.
+//   Strike results, computer strike, end of turn, war over: Enter or Space
+//     presses OK.
+//   Scenario screen: Up and Down choose within the current group (map size
+//     first, then computer player), Tab and Shift+Tab go to the other group,
+//     Enter presses START.
+#pragma once
+
+struct Window;
+struct Graphics;
+
+// Gives the main window its key callbacks and a mouse-down callback that
+// keeps the cursor drawn over a cell a click repainted.
+void keys_install(Window *win);
+// The main window's redraw callback: draw_scrn, then the keyboard cursor or
+// the scenario screen's group frame when keys have shown them.
+void keys_draw_scrn(Window *win, Graphics *g);
+
+// The cursor on Computerdom's map: 1 and its row and column while shown.
+int keys_cursor(int *row, int *col);

@@ -1,0 +1,228 @@
+// Keyboard play on the target selection and strike screens, the command
+// line, and a muted strike.
+#include "strike_fixture.h"
+
+#include "keys.h"
+#include "options.h"
+
+namespace {
+
+constexpr uint32_t YELLOW = 0xFFFF00;
+const char *const kNoMoreShots = "Error: No more shots available.\nClick on existing shot to remove it.";
+
+class KeysTest : public StrikeScreen {
+ protected:
+  void SetUp() override {
+    StrikeScreen::SetUp();
+    keys_install(win);
+    win_on_redraw(win, keys_draw_scrn);
+    // Each test starts without a cursor, as a new war does.
+    bvf->st = 8;
+    win_redraw(win);
+  }
+  void enter(const Board &comp, int nshots) {
+    bvf->comp_brd = comp;
+    bvf->human_brd = board_from({"#.."});
+    bvf->nshots = nshots;
+    bvf->st = 3;
+    hsel_create(win);
+    drain();
+  }
+  void key(int host_key) {
+    host_inject_key(win->host_part.window, host_key, 1);
+    host_inject_key(win->host_part.window, host_key, 0);
+    drain();
+  }
+  // Whether the cursor frame is drawn on cell (r, c): yellow inside its edge.
+  bool framed(int r, int c) const { return cell_pixel(r, c, 2, 25) == YELLOW && cell_pixel(r, c, 25, 2) == YELLOW; }
+  int frames(int rows, int cols) const {
+    int n = 0;
+    for (int r = 0; r < rows; r++)
+      for (int c = 0; c < cols; c++) n += framed(r, c) ? 1 : 0;
+    return n;
+  }
+  bool marked(int r, int c) const { return cell_pixel(r, c, 25, 25) == PIC_MARKER; }
+};
+
+const std::initializer_list<const char *> kComp = {"#.~x", "o.#.", "~~.."};
+
+TEST_F(KeysTest, ArrowsShowAndMoveTheCursorStoppingAtTheEdges) {
+  enter(board_from(kComp), 3);
+  int r = -1, c = -1;
+  EXPECT_EQ(keys_cursor(&r, &c), 0);
+  EXPECT_EQ(frames(3, 4), 0) << "no cursor before an arrow";
+  key(HOST_KEY_DOWN);  // the first arrow only shows the cursor
+  EXPECT_EQ(keys_cursor(&r, &c), 1);
+  EXPECT_EQ(std::make_pair(r, c), std::make_pair(0, 0));
+  EXPECT_TRUE(framed(0, 0));
+  struct Step { int key, row, col; } steps[] = {
+      {HOST_KEY_LEFT, 0, 0},  {HOST_KEY_UP, 0, 0},    {HOST_KEY_RIGHT, 0, 1}, {HOST_KEY_RIGHT, 0, 2},
+      {HOST_KEY_RIGHT, 0, 3}, {HOST_KEY_RIGHT, 0, 3}, {HOST_KEY_DOWN, 1, 3},  {HOST_KEY_DOWN, 2, 3},
+      {HOST_KEY_DOWN, 2, 3},  {HOST_KEY_LEFT, 2, 2},
+  };
+  for (const Step &s : steps) {
+    key(s.key);
+    keys_cursor(&r, &c);
+    EXPECT_EQ(std::make_pair(r, c), std::make_pair(s.row, s.col)) << "after key " << s.key;
+    EXPECT_TRUE(framed(s.row, s.col));
+    EXPECT_EQ(frames(3, 4), 1) << "the old cell is repainted";
+  }
+  // The cells the cursor left show their pictures again ('?': the frame).
+  EXPECT_EQ(map_shown(3, 4), "qqqq\nqqqq\nqq?q\n");
+  // A repaint keeps the cursor.
+  win_redraw(win);
+  EXPECT_TRUE(framed(2, 2));
+}
+
+TEST_F(KeysTest, SpaceTogglesAMarkerAsAClickAndEnterFires) {
+  enter(board_from(kComp), 2);
+  key(HOST_KEY_SPACE);
+  EXPECT_EQ(hsel_count_shots(), 0) << "Space without a cursor does nothing";
+  key(HOST_KEY_RIGHT);
+  key(HOST_KEY_SPACE);
+  EXPECT_TRUE(marked(0, 0));
+  EXPECT_TRUE(framed(0, 0)) << "the cursor stays over the new marker";
+  EXPECT_TRUE(shots_label(1));
+  key(HOST_KEY_RIGHT);
+  key(HOST_KEY_SPACE);
+  key(HOST_KEY_RIGHT);
+  key(HOST_KEY_SPACE);  // a third shot of two: the click's message
+  EXPECT_EQ(messages, std::vector<std::string>{kNoMoreShots});
+  EXPECT_EQ(hsel_count_shots(), 2);
+  key(HOST_KEY_LEFT);
+  key(HOST_KEY_SPACE);  // removes the marker on (0, 1)
+  EXPECT_FALSE(marked(0, 1));
+  EXPECT_TRUE(shots_label(1));
+  EXPECT_NE(trace().find("hsel_mclick:1: r=0, c=1, rt.x=368, rt.y=80\n"), std::string::npos);
+  // A mouse click repaints its cell; the cursor there is drawn again.
+  click_cell(0, 1);
+  EXPECT_TRUE(marked(0, 1));
+  EXPECT_TRUE(framed(0, 1));
+  key(HOST_KEY_ENTER);
+  EXPECT_EQ(bvf->st, 4) << "Enter fires";
+  ASSERT_EQ(tl.count, 2);
+  EXPECT_EQ(std::make_pair(tl.targets[0].row, tl.targets[0].column), std::make_pair(0, 0));
+  EXPECT_EQ(std::make_pair(tl.targets[1].row, tl.targets[1].column), std::make_pair(0, 1));
+  EXPECT_EQ(frames(3, 4), 0) << "no cursor on the strike screen";
+  // Enter and Space press OK on the strike screens.
+  key(HOST_KEY_SPACE);
+  EXPECT_EQ(bvf->st, 5);
+  key(HOST_KEY_ENTER);
+  EXPECT_NE(bvf->st, 5);
+}
+
+TEST_F(KeysTest, KeysOtherScreensIgnoreChangeNothing) {
+  enter(board_from(kComp), 3);
+  struct { int key; } ignored[] = {{HOST_KEY_TAB}, {HOST_KEY_HOME}, {'A'}, {HOST_KEY_F1 + 10}};
+  for (auto k : ignored) key(k.key);
+  EXPECT_EQ(keys_cursor(nullptr, nullptr), 0);
+  EXPECT_EQ(hsel_count_shots(), 0);
+  EXPECT_EQ(bvf->st, 3);
+}
+
+TEST(Options, CommandLines) {
+  unsetenv("KR_SCALE");
+  unsetenv("KR_MUTE");
+  struct Case {
+    std::vector<const char *> args;
+    int status;
+    int scale, mute, has_seed;
+    uint64_t seed;
+    const char *record, *replay, *out, *err;
+  } cases[] = {
+      {{}, OPTIONS_RUN, 0, 0, 0, 0, nullptr, nullptr, "", ""},
+      {{"--scale", "3", "--mute"}, OPTIONS_RUN, 3, 1, 0, 0, nullptr, nullptr, "", ""},
+      {{"--scale=2", "--seed=18446744073709551615"}, OPTIONS_RUN, 2, 0, 1, UINT64_MAX, nullptr, nullptr, "", ""},
+      {{"--record", "a.txt", "--replay=b.txt", "operand"}, OPTIONS_RUN, 0, 0, 0, 0, "a.txt", "b.txt", "", ""},
+      {{"--", "--bogus"}, OPTIONS_RUN, 0, 0, 0, 0, nullptr, nullptr, "", ""},
+      {{"--version"}, 0, 0, 0, 0, 0, nullptr, nullptr, "kettlerain 1.0\n", ""},
+      {{"--help"}, 0, 0, 0, 0, 0, nullptr, nullptr, "Usage: kettlerain [OPTION]...", ""},
+      {{"--bogus"}, 2, 0, 0, 0, 0, nullptr, nullptr, "", "kettlerain: unrecognized option '--bogus'\n"},
+      {{"-m"}, 2, 0, 0, 0, 0, nullptr, nullptr, "", "unrecognized option '-m'"},
+      {{"--scale"}, 2, 0, 0, 0, 0, nullptr, nullptr, "", "option '--scale' requires an argument"},
+      {{"--scale", "0"}, 2, 0, 0, 0, 0, nullptr, nullptr, "", "invalid scale '0'"},
+      {{"--scale", "17"}, 2, 0, 0, 0, 0, nullptr, nullptr, "", "invalid scale '17'"},
+      {{"--scale", "2x"}, 2, 0, 0, 0, 0, nullptr, nullptr, "", "invalid scale '2x'"},
+      {{"--seed", "-1"}, 2, 0, 0, 0, 0, nullptr, nullptr, "", "invalid seed '-1'"},
+      {{"--seed", "18446744073709551616"}, 2, 0, 0, 0, 0, nullptr, nullptr, "", "invalid seed"},
+      {{"--mute=yes"}, 2, 0, 0, 0, 0, nullptr, nullptr, "", "doesn't allow an argument"},
+      {{"--record="}, 2, 0, 0, 0, 0, nullptr, nullptr, "", "needs a file name"},
+  };
+  for (const Case &k : cases) {
+    std::vector<char *> argv{const_cast<char *>("kettlerain")};
+    std::string shown = "kettlerain";
+    for (const char *a : k.args) {
+      argv.push_back(const_cast<char *>(a));
+      shown += std::string(" ") + a;
+    }
+    SCOPED_TRACE(shown);
+    char out_buf[4096] = {}, err_buf[4096] = {};
+    FILE *out = fmemopen(out_buf, sizeof out_buf - 1, "w"), *err = fmemopen(err_buf, sizeof err_buf - 1, "w");
+    Options o;
+    int status = options_parse(int(argv.size()), argv.data(), &o, out, err);
+    std::fclose(out);
+    std::fclose(err);
+    EXPECT_EQ(status, k.status);
+    EXPECT_NE(std::string(out_buf).find(k.out), std::string::npos) << "out: " << out_buf;
+    EXPECT_NE(std::string(err_buf).find(k.err), std::string::npos) << "err: " << err_buf;
+    if (k.status == 2) {
+      EXPECT_NE(std::string(err_buf).find("Try 'kettlerain --help'"), std::string::npos);
+    }
+    if (status != OPTIONS_RUN) continue;
+    EXPECT_EQ(std::string(out_buf) + err_buf, "") << "a run says nothing";
+    EXPECT_EQ(o.scale, k.scale);
+    EXPECT_EQ(o.mute, k.mute);
+    EXPECT_EQ(o.has_seed, k.has_seed);
+    EXPECT_EQ(o.seed, k.seed);
+    EXPECT_STREQ(o.record ? o.record : "", k.record ? k.record : "");
+    EXPECT_STREQ(o.replay ? o.replay : "", k.replay ? k.replay : "");
+  }
+}
+
+TEST(Options, EnvironmentGivesDefaultsTheOptionsOverride) {
+  char *argv0[] = {const_cast<char *>("kettlerain"), nullptr};
+  char *argv1[] = {const_cast<char *>("kettlerain"), const_cast<char *>("--scale=4"), nullptr};
+  FILE *null = std::fopen("/dev/null", "w");
+  Options o;
+  setenv("KR_SCALE", "3", 1);
+  setenv("KR_MUTE", "1", 1);
+  EXPECT_EQ(options_parse(1, argv0, &o, null, null), OPTIONS_RUN);
+  EXPECT_EQ(o.scale, 3);
+  EXPECT_EQ(o.mute, 1);
+  EXPECT_EQ(options_parse(2, argv1, &o, null, null), OPTIONS_RUN);
+  EXPECT_EQ(o.scale, 4);
+  // A bad KR_SCALE is left aside; KR_MUTE other than 1 does not mute.
+  setenv("KR_SCALE", "big", 1);
+  setenv("KR_MUTE", "0", 1);
+  EXPECT_EQ(options_parse(1, argv0, &o, null, null), OPTIONS_RUN);
+  EXPECT_EQ(o.scale, 0);
+  EXPECT_EQ(o.mute, 0);
+  unsetenv("KR_SCALE");
+  unsetenv("KR_MUTE");
+  std::fclose(null);
+}
+
+TEST_F(KeysTest, MuteLetsAStrikePlayNoSound) {
+  char *argv[] = {const_cast<char *>("kettlerain"), const_cast<char *>("--mute"), nullptr};
+  Options o;
+  FILE *null = std::fopen("/dev/null", "w");
+  ASSERT_EQ(options_parse(2, argv, &o, null, null), OPTIONS_RUN);
+  std::fclose(null);
+  for (int mute : {0, o.mute}) {
+    SCOPED_TRACE(mute);
+    host_sound_mute(mute);
+    int sounds = host_headless_sounds(), beeps = host_headless_beeps();
+    enter(board_from(kComp), 3);
+    key(HOST_KEY_ENTER);  // FIRE: the strike plays "crunch.wav"
+    ASSERT_EQ(bvf->st, 4);
+    host_beep();
+    EXPECT_EQ(host_headless_sounds() - sounds, mute ? 0 : 1);
+    EXPECT_EQ(host_headless_beeps() - beeps, mute ? 0 : 1);
+    EXPECT_EQ(std::string(host_headless_sound()), mute ? "" : "crunch.wav");
+    hrslt_destroy(win);
+    host_sound_stop();
+  }
+  host_sound_mute(0);
+}
+
+}  // namespace
