@@ -9,25 +9,7 @@
 # The session is recorded with --record; replaying the recording gives the
 # same trace.
 # Usage: keys_headless_test.sh KETTLERAIN RUNDIR WORKDIR
-set -uo pipefail
-game=$1
-run=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
-cp "$game" ./kettlerain
-cp "$run"/*.map . || { echo "FAIL: no maps in $run"; exit 1; }
-cp "$run"/*.wav . 2>/dev/null
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- program errors"
-  cat game.err 2>/dev/null
-  echo "--- last trace lines"
-  tail -n 30 log 2>/dev/null
-  exit 1
-}
+. "$(dirname "$0")/headless_run.sh"
 
 # The cells of the 5 x 5 map in the order the cursor walks them: along the
 # first row, down, back along the second, and so on; then back again.

@@ -5,25 +5,7 @@
 # shots a turn over every cell of Computerdom's map until the war is over.
 # The trace, the saved game and screenshots of the screens are checked.
 # Usage: play_headless_test.sh KETTLERAIN RUNDIR WORKDIR
-set -uo pipefail
-game=$1
-run=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
-cp "$game" ./kettlerain
-cp "$run"/*.map . || { echo "FAIL: no maps in $run"; exit 1; }
-cp "$run"/*.wav . 2>/dev/null
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- program errors"
-  cat game.err 2>/dev/null
-  echo "--- last trace lines"
-  tail -n 30 log 2>/dev/null
-  exit 1
-}
+. "$(dirname "$0")/headless_run.sh"
 
 main="window Vorli's Kettlerain"
 {
