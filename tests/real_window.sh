@@ -1,5 +1,7 @@
 # Shared start of the real-window tests, sourced by each test's script with
-# the demo program in $demo and a work folder in $work: checks the tools,
+# the demo program in $demo and a work folder in $work (and, if set, its
+# arguments in the array demo_args and the screen in xvfb_screen, default
+# 1024x768x24): checks the tools,
 # starts a private Xvfb on a free display, starts the demo on the sdl backend
 # with its output in demo.out and demo.err, and gives fail and wait_for.
 mkdir -p "$work"
@@ -36,7 +38,7 @@ fail() {
 
 # Xvfb picks a free display number itself and writes it to the given descriptor.
 rm -f display.txt demo.out demo.err shot.png
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt 2>xvfb.err &
+Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-1024x768x24}" -nolisten tcp 3>display.txt 2>xvfb.err &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s display.txt ] && break
@@ -49,7 +51,7 @@ echo "Xvfb on $DISPLAY"
 # In a sanitizer build, the system libraries SDL loads (D-Bus, X drivers) keep
 # allocations at exit; our own code's leaks are checked by the unit tests.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-  KR_HOST=sdl SDL_AUDIODRIVER=dummy "$demo" >demo.out 2>demo.err &
+  KR_HOST=sdl SDL_AUDIODRIVER=dummy "$demo" ${demo_args[@]+"${demo_args[@]}"} >demo.out 2>demo.err &
 demo_pid=$!
 
 wait_for() {  # pattern, tenths of a second

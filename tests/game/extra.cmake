@@ -13,6 +13,10 @@ if(TARGET kettlerain)
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/play_real_window_test.sh $<TARGET_FILE:kettlerain>
                    ${KR_RUN_DIR} ${CMAKE_CURRENT_BINARY_DIR}/play_real_window)
   set_tests_properties(game_play_real_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS "xvfb")
+  add_test(NAME game_scale_real_window
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/scale_real_window_test.sh $<TARGET_FILE:kettlerain>
+                   ${KR_RUN_DIR} ${CMAKE_CURRENT_BINARY_DIR}/scale_real_window)
+  set_tests_properties(game_scale_real_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180 LABELS "xvfb")
 endif()
 # The scenario screen's test reads the maps from the run folder.
 if(TARGET game_tests AND TARGET kr_maps)

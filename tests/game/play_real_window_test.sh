@@ -4,41 +4,14 @@
 # File / Exit.
 # Usage: play_real_window_test.sh KETTLERAIN RUNDIR WORKDIR
 set -uo pipefail
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-cp "$1" "$work/kettlerain"
-cp "$2"/*.map "$work/" || { echo "FAIL: no maps in $2"; exit 1; }
-cp "$2"/*.wav "$work/" 2>/dev/null
-demo=$work/kettlerain
-. "$(dirname "$0")/../real_window.sh"
+. "$(dirname "$0")/game_window.sh"
 
-trace_has() {  # pattern, tenths of a second
-  for _ in $(seq "$2"); do
-    grep -qE "$1" log 2>/dev/null && return 0
-    kill -0 "$demo_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  grep -qE "$1" log 2>/dev/null
-}
 trace_has '^intro_draw:1:$' 150 || fail "the intro was never drawn"
-wid=$(xdotool search --sync --name "^Vorli's Kettlerain\$" | head -n1)
-[ -n "$wid" ] || fail "xdotool cannot find the window"
-eval "$(xdotool getwindowgeometry --shell "$wid")"
+window_geometry
 echo "window at $X,$Y size ${WIDTH}x$HEIGHT"
 [ "$WIDTH" = 778 ] && [ "$HEIGHT" = 544 ] || fail "the client area is ${WIDTH}x$HEIGHT, not 778x544"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 sleep 0.3
-# Waits until the trace has not grown for a second (an animation has ended).
-settle() {
-  local last=-1 size
-  for _ in $(seq 60); do
-    size=$(stat -c %s log 2>/dev/null || echo 0)
-    [ "$size" = "$last" ] && return 0
-    last=$size
-    sleep 1
-  done
-}
 at() { xdotool mousemove $((X + $1)) $((Y + $2)) "${@:3}"; }
 
 xdotool key ctrl+n
@@ -105,13 +78,5 @@ sleep 0.5
 # A quick click, its press and release taken in one pump, chooses the item.
 at 30 83 click 1
 
-for _ in $(seq 150); do
-  kill -0 "$demo_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$demo_pid" 2>/dev/null && fail "File / Exit did not end the game"
-wait "$demo_pid"
-status=$?
-demo_pid=
-[ "$status" = 0 ] || fail "the game ended with status $status"
+game_ends "File / Exit"
 echo "PASS"

@@ -2,8 +2,10 @@
 // framebuffer; SDL events become messages; sound goes to SDL audio.
 #include "host_private.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 #include <unordered_map>
 
 #include <SDL.h>
@@ -17,6 +19,7 @@ struct sdl_state {
   SDL_AudioDeviceID sound = 0;
   SDL_AudioSpec sound_spec{};
   bool audio = false;
+  int scale = 1;  // every window shown this many times larger
 };
 
 sdl_state& st() {
@@ -29,6 +32,93 @@ SDL_Window* sdl_of(window_obj& w) { return static_cast<SDL_Window*>(w.backend); 
 host_window window_for(uint32_t id) {
   auto it = st().by_id.find(id);
   return it == st().by_id.end() ? host_window{} : it->second;
+}
+
+// ---------------------------------------------------------------------------
+// Scale and full screen. The program sees unscaled pixels only; SDL windows
+// are n times larger, or in full screen the largest whole multiple that fits,
+// centred on black.
+
+// The scale asked for, else the largest whole n not above the display's
+// dots per inch / 96 that leaves a screen of at least 800 x 600 of n x n.
+int choose_scale() {
+  if (int asked = scale_setting(); asked > 0) return asked;
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
+  float ddpi = 0;
+  if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) != 0 || ddpi < 1) ddpi = 96;
+  int n = std::clamp(int(ddpi / 96), 1, HOST_SCALE_MAX);
+  while (n > 1 && (mode.w / n < 800 || mode.h / n < 600)) n--;
+  return n;
+}
+
+bool full_screen(SDL_Window* sw) {
+  return sw && (SDL_GetWindowFlags(sw) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+// Where the framebuffer sits in an SDL window of width x height.
+struct view {
+  int scale, x, y;
+};
+view view_of(SDL_Window* sw, const window_obj& w, int width, int height) {
+  if (!full_screen(sw) || w.fb.w < 1 || w.fb.h < 1) return view{st().scale, 0, 0};
+  int n = std::max(1, std::min(width / w.fb.w, height / w.fb.h));
+  return view{n, (width - w.fb.w * n) / 2, (height - w.fb.h * n) / 2};
+}
+
+bool scaled(SDL_Window* sw) { return st().scale != 1 || full_screen(sw); }
+
+// Each pixel of the framebuffer as a block of n x n on the window surface.
+void present_scaled(window_obj& w, SDL_Window* sw, SDL_Surface* s) {
+  view v = view_of(sw, w, s->w, s->h);
+  int n = v.scale;
+  int cols = std::min(w.fb.w, (s->w - v.x) / n), rows = std::min(w.fb.h, (s->h - v.y) / n);
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+  if (cols < 1 || rows < 1) return;
+  std::vector<uint32_t> wide(size_t(cols) * size_t(n));
+  const int bytes = s->format->BytesPerPixel;
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  for (int y = 0; y < rows; y++) {
+    const uint32_t* src = w.fb.row32(y);
+    for (int x = 0; x < cols; x++) std::fill_n(wide.begin() + ptrdiff_t(x) * n, n, src[x]);
+    uint8_t* first = static_cast<uint8_t*>(s->pixels) + size_t(v.y + y * n) * size_t(s->pitch) + size_t(v.x) * bytes;
+    SDL_ConvertPixels(cols * n, 1, SDL_PIXELFORMAT_RGB888, wide.data(), cols * n * 4, s->format->format, first,
+                      s->pitch);
+    for (int k = 1; k < n; k++) std::memcpy(first + size_t(k) * size_t(s->pitch), first, size_t(cols * n * bytes));
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  SDL_UpdateWindowSurface(sw);
+}
+
+// A mouse position in an SDL window as a client position of the window.
+intptr_t client_xy(host_window h, int x, int y) {
+  window_obj* w = win(h);
+  SDL_Window* sw = w ? static_cast<SDL_Window*>(w->backend) : nullptr;
+  if (!sw || !scaled(sw)) return pack_xy(x, y);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(sw, &width, &height);
+  view v = view_of(sw, *w, width, height);
+  auto down = [](int a, int n) { return a >= 0 ? a / n : -((-a + n - 1) / n); };
+  return pack_xy(down(x - v.x, v.scale), down(y - v.y, v.scale));
+}
+
+// A size change of a scaled SDL window: the client size it means, taken;
+// false when the window is not scaled and the size is the client size.
+bool scaled_size_changed(window_obj& w, host_window h, int width, int height) {
+  SDL_Window* sw = static_cast<SDL_Window*>(w.backend);
+  if (!scaled(sw)) return false;
+  w.dirty = true;
+  if (!full_screen(sw)) window_resized(w, h, std::max(1, width / st().scale), std::max(1, height / st().scale));
+  return true;
+}
+
+// F11: full screen on the window's display and back.
+void toggle_full_screen(host_window h) {
+  window_obj* w = win(h);
+  SDL_Window* sw = w ? static_cast<SDL_Window*>(w->backend) : nullptr;
+  if (!sw) return;
+  SDL_SetWindowFullscreen(sw, full_screen(sw) ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  w->dirty = true;
 }
 
 bool start() {
@@ -50,6 +140,7 @@ bool start() {
   // No audio device means silence, not failure.
   st().audio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   SDL_StopTextInput();
+  st().scale = choose_scale();
   return true;
 }
 
@@ -68,8 +159,8 @@ int metric(host_metric_id id) {
   float hdpi = 0, vdpi = 0;
   if (SDL_GetDisplayDPI(0, nullptr, &hdpi, &vdpi) != 0 || hdpi < 1 || vdpi < 1) hdpi = vdpi = 96;
   switch (id) {
-    case HOST_METRIC_SCREEN_W: return mode.w;
-    case HOST_METRIC_SCREEN_H: return mode.h;
+    case HOST_METRIC_SCREEN_W: return mode.w / st().scale;
+    case HOST_METRIC_SCREEN_H: return mode.h / st().scale;
     case HOST_METRIC_SCREEN_W_MM: return int(std::lround(mode.w * 25.4 / hdpi));
     case HOST_METRIC_SCREEN_H_MM: return int(std::lround(mode.h * 25.4 / vdpi));
     case HOST_METRIC_FRAME_X:
@@ -86,7 +177,9 @@ void window_created(window_obj& w, host_window h) {
   if (w.style & HOST_STYLE_FRAME) flags |= SDL_WINDOW_RESIZABLE;
   if (!(w.style & HOST_STYLE_CAPTION)) flags |= SDL_WINDOW_BORDERLESS;
   if (w.style & HOST_STYLE_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-  SDL_Window* sw = SDL_CreateWindow(w.title.c_str(), w.client.x, w.client.y, w.client.w, w.client.h, flags);
+  const int n = st().scale;
+  SDL_Window* sw = SDL_CreateWindow(w.title.c_str(), w.client.x * n, w.client.y * n, w.client.w * n,
+                                    w.client.h * n, flags);
   w.backend = sw;
   if (sw) st().by_id[SDL_GetWindowID(sw)] = h;
 }
@@ -105,6 +198,10 @@ void present(window_obj& w) {
   if (!sw) return;
   SDL_Surface* s = SDL_GetWindowSurface(sw);
   if (!s) return;
+  if (scaled(sw)) {
+    present_scaled(w, sw, s);
+    return;
+  }
   int cw = std::min(s->w, w.fb.w), ch = std::min(s->h, w.fb.h);
   if (cw < 1 || ch < 1) return;
   if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
@@ -132,10 +229,12 @@ void window_titled(window_obj& w) {
 void window_framed(window_obj& w) {
   SDL_Window* sw = sdl_of(w);
   if (!sw) return;
-  SDL_SetWindowPosition(sw, w.client.x, w.client.y);
+  if (full_screen(sw)) return;  // placed again when full screen ends
+  const int n = st().scale;
+  SDL_SetWindowPosition(sw, w.client.x * n, w.client.y * n);
   int cw = 0, ch = 0;
   SDL_GetWindowSize(sw, &cw, &ch);
-  if (cw != w.client.w || ch != w.client.h) SDL_SetWindowSize(sw, w.client.w, w.client.h);
+  if (cw != w.client.w * n || ch != w.client.h * n) SDL_SetWindowSize(sw, w.client.w * n, w.client.h * n);
 }
 
 uint32_t mods_of(uint16_t mod) {
@@ -223,11 +322,14 @@ void handle_window_event(const SDL_WindowEvent& e) {
       record_close(h);
       host_post_message(h, HOST_MSG_CLOSE, 0, 0);
       break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED: window_resized(*w, h, e.data1, e.data2); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      if (!scaled_size_changed(*w, h, e.data1, e.data2)) window_resized(*w, h, e.data1, e.data2);
+      break;
     case SDL_WINDOWEVENT_MOVED: {
-      int64_t dx = int64_t(e.data1) - w->client.x, dy = int64_t(e.data2) - w->client.y;
-      w->client.x = e.data1;
-      w->client.y = e.data2;
+      if (full_screen(sdl_of(*w))) break;
+      int64_t dx = int64_t(e.data1 / st().scale) - w->client.x, dy = int64_t(e.data2 / st().scale) - w->client.y;
+      w->client.x = e.data1 / st().scale;
+      w->client.y = e.data2 / st().scale;
       w->frame.x = sat32(w->frame.x + dx);
       w->frame.y = sat32(w->frame.y + dy);
       break;
@@ -253,8 +355,7 @@ void handle(const SDL_Event& e) {
       if (!win(h)) break;
       uint32_t k = buttons_of(e.motion.state) | mods_so_far();
       set_input_keys(k);
-      queue_input(h, HOST_MSG_MOUSEMOVE, k & 0x1F,
-                  pack_xy(e.motion.x, e.motion.y), 0);
+      queue_input(h, HOST_MSG_MOUSEMOVE, k & 0x1F, client_xy(h, e.motion.x, e.motion.y), 0);
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -276,8 +377,7 @@ void handle(const SDL_Event& e) {
       held = down ? (held | bit) : (held & ~bit);
       uint32_t k = held | mods_so_far();
       set_input_keys(k);
-      queue_input(h, type, k & 0x1F,
-                  pack_xy(e.button.x, e.button.y), 0);
+      queue_input(h, type, k & 0x1F, client_xy(h, e.button.x, e.button.y), 0);
       break;
     }
     case SDL_KEYDOWN:
@@ -285,6 +385,10 @@ void handle(const SDL_Event& e) {
       host_window h = window_for(e.key.windowID);
       if (!win(h)) h = host_active_window();
       if (!win(h)) break;
+      if (e.key.keysym.sym == SDLK_F11) {
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) toggle_full_screen(h);
+        break;
+      }
       uint32_t extra = 0;
       int key = host_key_of(e.key.keysym.sym, &extra);
       if (key == 0) break;
