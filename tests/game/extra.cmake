@@ -33,6 +33,10 @@ if(TARGET krhelp)
   add_test(NAME krhelp_prints_the_introduction
            COMMAND krhelp --print ${CMAKE_SOURCE_DIR}/data/help.hlp introduction)
   set_tests_properties(krhelp_prints_the_introduction PROPERTIES PASS_REGULAR_EXPRESSION "^Introduction\n\nWelcome to Kettlerain")
+  add_test(NAME krhelp_prints_the_keys
+           COMMAND krhelp --print ${CMAKE_SOURCE_DIR}/data/help.hlp keys)
+  set_tests_properties(krhelp_prints_the_keys PROPERTIES PASS_REGULAR_EXPRESSION
+                       "^Keys\n\nThe whole war can be played from the keyboard.*Enter fires, as FIRE does.*--record FILE")
   add_test(NAME krhelp_unknown_keyword_lists_topics
            COMMAND krhelp --print ${CMAKE_SOURCE_DIR}/data/help.hlp nosuch)
   set_tests_properties(krhelp_unknown_keyword_lists_topics PROPERTIES
