@@ -3,9 +3,9 @@
 # backend with --scale 2 and --record, xdotool clicks at twice the described
 # coordinates for File and a first turn, screenshots checked for sharp
 # pixels and the open menu, Control+X; the recording then replays on the
-# headless backend to the same trace. With a window manager at hand, F11
-# shows the picture in full screen, scaled and centred on black, and the
-# mouse still finds the menu.
+# headless backend and in a real window to the same trace. With a window
+# manager at hand, F11 shows the picture in full screen, scaled and centred
+# on black, and the mouse still finds the menu.
 # Usage: scale_real_window_test.sh KETTLERAIN RUNDIR WORKDIR
 set -uo pipefail
 demo_args=(--scale 2 --record rec.txt --seed 99)
@@ -95,6 +95,14 @@ status=$?
 normal log >replay.log
 diff window.log replay.log >replay.diff || fail "the replayed trace differs: $(head -n 20 replay.diff)"
 echo "ok: the recorded turn replays headless to the same trace ($(wc -l <replay.log) lines)"
+# Played back in a real window, in its own time, it ends with its Control+X.
+rm -f log
+KR_HOST=sdl SDL_AUDIODRIVER=dummy timeout 90 ./kettlerain --replay rec.txt >replay.out 2>replay.err
+status=$?
+[ "$status" = 0 ] || fail "the replay in a window ended with status $status: $(cat replay.err)"
+normal log >window_replay.log
+diff window.log window_replay.log >replay.diff || fail "the trace replayed in a window differs: $(head -n 20 replay.diff)"
+echo "ok: replayed in a real window, the same trace"
 
 # Full screen needs a window manager to grant it.
 if ! command -v openbox >/dev/null; then
