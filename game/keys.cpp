@@ -10,6 +10,7 @@
 #include "grid.h"
 #include "hsel.h"
 #include "input.h"
+#include "menu.h"
 #include "radio.h"
 #include "screens.h"
 #include "shapes.h"
@@ -27,6 +28,18 @@ struct KeyState {
   int group;           // scenario screen: -1 no frame yet, 0 map size, 1 computer player
 };
 KeyState ks = {false, 0, 0, -1};
+
+// While a menu of the bar is pulled down (and while the item chosen runs)
+// the screens' keys wait: a screen changed under an open menu would get
+// the menu's saved background back when it closes.
+ControlMouseFn bar_press;
+bool menu_open;
+
+void bar_pressed(Control *c, int buttons, int32_t x, int32_t y) {
+  menu_open = true;
+  if (bar_press) bar_press(c, buttons, x, y);
+  menu_open = false;
+}
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -129,7 +142,7 @@ void frame_choice(Graphics *g) {
 void key_handler(Window *win, int code) {
   BVF *b = bvf_of(win);
   bool used = false;
-  switch (b->st) {
+  switch (menu_open ? 0 : b->st) {
     case 3:
       if (code == KEY_ENTER) {
         press_button(b);
@@ -172,7 +185,8 @@ void key_handler(Window *win, int code) {
 void special_key_handler(Window *win, int code) {
   BVF *b = bvf_of(win);
   bool used = false;
-  if (b->st == 3 && hsel_blts.count > 0) {
+  if (menu_open) {
+  } else if (b->st == 3 && hsel_blts.count > 0) {
     used = true;
     switch (code) {
       case KEY_LEFT: move_cursor(win, 0, -1); break;
@@ -200,6 +214,11 @@ void mouse_down_handler(Window *win, int button, int x, int y) {
 }  // namespace
 
 void keys_install(Window *win) {
+  BVF *b = bvf_of(win);
+  if (b->menubar && b->menubar->control && b->menubar->control->on_mouse_down != bar_pressed) {
+    bar_press = b->menubar->control->on_mouse_down;
+    control_on_mouse_down(b->menubar->control, bar_pressed);
+  }
   win_on_key(win, key_handler);
   win_on_special_key(win, special_key_handler);
   win_on_mouse_down(win, mouse_down_handler);

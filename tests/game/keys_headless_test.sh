@@ -43,6 +43,11 @@ main="window Vorli's Kettlerain"
   echo "window NOTE"
   echo "close"
   echo "$main"
+  echo "click 15 12"          # the File menu: the keys wait while it is open
+  echo "key enter"
+  echo "key right"
+  echo "click 700 400"        # away from the menu: it closes
+  echo "shot menu.png"
   echo "key right"            # the first arrow shows the cursor on the top-left cell
   n=0
   turn=0
@@ -114,7 +119,7 @@ count() {  # file geometry colour -> number of pixels of that colour
   convert "$1" -crop "$2" +repage -fill black +opaque "$3" -fill white -opaque "$3" \
     -format '%[fx:round(mean*w*h)]' info:
 }
-for s in scenario marked end loaded; do
+for s in scenario menu marked end loaded; do
   [ -s "$s.png" ] || fail "no screenshot $s.png"
 done
 # After three targets on the top row the cursor frames cell (0, 3): yellow
@@ -124,6 +129,8 @@ done
   fail "yellow outside the cursor's cell"
 echo "ok: the cursor frames cell 0, 3"
 [ "$(count scenario.png 200x40+490+240 '#000000')" -gt 250 ] || fail "no frame around Intelligent"
+[ "$(count menu.png 250x250+318+80 '#FFFF00')" = 0 ] || fail "an arrow under an open menu showed the cursor"
+echo "ok: keys under an open menu wait"
 echo "ok: the scenario screen frames the chosen player"
 [ "$(count end.png 778x74+0+50 '#FF0000')" -gt 300 ] || fail "no red \"War Over\""
 echo "ok: red \"War Over\""
