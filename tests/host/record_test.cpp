@@ -1,0 +1,146 @@
+// Recording a session's input as a script and playing it back; what a
+// recording from someone else may and may not hold.
+#include "host_fixture.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The input messages a window gets, as text: type, wparam, position, keys.
+std::vector<std::string> *seen;
+
+intptr_t proc(host_window w, uint32_t type, uintptr_t wparam, intptr_t lparam) {
+  if (type >= HOST_MSG_KEYDOWN && type <= HOST_MSG_MBUTTONUP && seen) {
+    char line[96];
+    bool mouse = type >= HOST_MSG_MOUSEMOVE;
+    std::snprintf(line, sizeof line, "%u %lu %ld", type, static_cast<unsigned long>(wparam),
+                  mouse ? static_cast<long>(lparam) : 0L);
+    seen->push_back(line);
+  }
+  return host_default_proc(w, type, wparam, lparam);
+}
+
+class Recording : public Headless {
+ protected:
+  std::vector<std::string> got;
+  host_window w{}, note{};
+  void SetUp() override {
+    Headless::SetUp();
+    seen = &got;
+    ASSERT_EQ(host_register_class("Recorded", proc, 0xFFFFFF), 1);
+    w = host_window_create("Recorded", "main", HOST_STYLE_CAPTION, {0, 0, 300, 200});
+    note = host_window_create("Recorded", "a note", HOST_STYLE_CAPTION, {50, 50, 200, 100});
+    host_window_show(w, HOST_SHOW_NORMAL);
+    host_window_show(note, HOST_SHOW_NORMAL);
+  }
+  void TearDown() override {
+    seen = nullptr;
+    host_record_stop();
+    Headless::TearDown();
+  }
+  void drain() {
+    host_msg m{};
+    while (host_peek_message(&m, 1)) {
+      host_translate(&m);
+      host_dispatch(&m);
+    }
+  }
+  void play() {
+    host_msg m{};
+    while (host_get_message(&m)) {
+      host_translate(&m);
+      host_dispatch(&m);
+    }
+  }
+  static std::string read(const char *path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(Recording, ARecordingPlaysTheSameInputAgain) {
+  const char *path = "host_record_test.txt";
+  ASSERT_EQ(host_record_input(path, 18446744073709551615ull), 1);
+  host_inject_mouse_move(w, 10, 10);
+  host_inject_mouse_move(w, 12, 11);  // moves in a row: the last counts
+  host_inject_click(w, HOST_BUTTON_LEFT, 20, 30, HOST_MK_SHIFT);
+  host_inject_mouse_button(w, HOST_BUTTON_RIGHT, 1, -5, 40);
+  host_sleep(250);
+  host_inject_mouse_button(w, HOST_BUTTON_RIGHT, 0, 7, 41);
+  host_inject_key(w, HOST_KEY_CONTROL, 1);
+  host_inject_key(w, 'S', 1);
+  host_inject_key(w, 'S', 0);
+  host_inject_key(w, HOST_KEY_CONTROL, 0);
+  host_inject_text(w, "Hi!");
+  host_inject_key(w, HOST_KEY_F1 + 10, 1);
+  host_inject_key(w, HOST_KEY_F1 + 10, 0);
+  host_inject_key(note, HOST_KEY_ENTER, 1);
+  host_inject_key(note, HOST_KEY_ENTER, 0);
+  drain();
+  host_record_stop();
+  std::vector<std::string> first = got;
+  const std::string text = read(path);
+  EXPECT_EQ(text.find("# "), 0u);
+  EXPECT_NE(text.find("\nseed 18446744073709551615\nwindow main\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nwait 250\nup 7 41 right\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nkey s control\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nkey f11\nwindow a note\nkey enter\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("move 10 10"), std::string::npos) << text;
+
+  got.clear();
+  ASSERT_EQ(host_replay_recording(path), 1);
+  uint64_t seed = 0;
+  ASSERT_EQ(host_script_seed(&seed), 1);
+  EXPECT_EQ(seed, 18446744073709551615ull);
+  uint32_t start = host_tick();
+  play();
+  EXPECT_GE(host_tick() - start, 250u);
+  // The same messages reach the same windows, but for the first move of a
+  // run of moves.
+  first.erase(first.begin());
+  EXPECT_EQ(got, first);
+  std::remove(path);
+}
+
+TEST_F(Recording, OutsideRecordingsAreReadWithCare) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    int trusted, recording;  // loaded as a trusted script, as a recording
+  } cases[] = {
+      {"seed 5\nclick 1 2\n", 1, 1},
+      {"shot x.png\n", 1, 0},            // a recording may not write files
+      {"  \tshot x.png\n", 1, 0},
+      {"seed -1\n", 0, 0},
+      {"seed 18446744073709551616\n", 0, 0},
+      {"seed 1 2\n", 0, 0},
+      {"click 1 2\0shot x.png\n"s, 0, 0},  // a NUL byte inside a line
+      {"move 32768 0\n", 0, 0},
+      {"down 1 2 shift control\nup 1 2 middle\n", 1, 1},
+      {"# only a comment", 1, 1},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.text);
+    EXPECT_EQ(host_replay_script_data(k.text.data(), k.text.size(), 1), k.trusted);
+    EXPECT_EQ(host_replay_script_data(k.text.data(), k.text.size(), 0), k.recording);
+  }
+  EXPECT_EQ(host_replay_script_data("seed 9\n", 7, 0), 1);
+  uint64_t seed = 0;
+  EXPECT_EQ(host_script_seed(&seed), 1);
+  EXPECT_EQ(seed, 9u);
+  EXPECT_EQ(host_replay_script_data("click 1 1\n", 10, 0), 1);
+  EXPECT_EQ(host_script_seed(nullptr), 0) << "a script without a seed line has none";
+  // More than 16 MiB is refused before it is read line by line.
+  std::string big(size_t(16) << 20, '#');
+  big += "\n";
+  EXPECT_EQ(host_replay_script_data(big.data(), big.size(), 1), 0);
+  EXPECT_EQ(host_script_pending(), 1) << "a refused script leaves the one loaded before";
+}
+
+}  // namespace
