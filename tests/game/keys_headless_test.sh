@@ -7,7 +7,7 @@
 # FIRE and OK with Enter and Space, until the war is over; Control+L loads
 # the saved turn. The trace, the saved game and the cursor are checked.
 # The session is recorded with --record; replaying the recording gives the
-# same trace.
+# same trace. Bad command lines end with status 2.
 # Usage: keys_headless_test.sh KETTLERAIN RUNDIR WORKDIR
 . "$(dirname "$0")/headless_run.sh"
 
@@ -155,4 +155,19 @@ status=$?
 [ "$status" = 2 ] && [ ! -e x.png ] || fail "a recording with a shot line ended with status $status"
 grep -q 'may not write files' evil.err || fail "no reason given: $(cat evil.err)"
 echo "ok: a recording that would write a file is refused"
+
+# The command line of the program itself: status and the first line said.
+while IFS='|' read -r args want said; do
+  out=$(KR_HOST=headless timeout 30 ./kettlerain $args 2>&1 </dev/null)
+  status=$?
+  [ "$status" = "$want" ] || fail "kettlerain $args ended with status $status, expected $want"
+  [ "$(printf '%s\n' "$out" | head -n1)" = "$said" ] || fail "kettlerain $args said: $out"
+  echo "ok: kettlerain $args: status $status"
+done <<'CASES'
+--bogus|2|kettlerain: unrecognized option '--bogus'
+--scale 0|2|kettlerain: invalid scale '0': a whole number from 1 to 16
+--record /no/such/folder/rec.txt|2|kettlerain: cannot write the recording '/no/such/folder/rec.txt'
+--help|0|Usage: kettlerain [OPTION]...
+--version|0|kettlerain 1.0
+CASES
 echo "PASS"
