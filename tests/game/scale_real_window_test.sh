@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program at twice its size in a real window: its own Xvfb, the sdl
-# backend with --scale 2 and --record, xdotool clicks at twice the described
+# backend with --scale 2 and --record, xdotool clicks at twice the usual
 # coordinates for File and a first turn, screenshots checked for sharp
 # pixels and the open menu, Control+X; the recording then replays on the
 # headless backend and in a real window to the same trace. With a window
@@ -32,7 +32,7 @@ echo "window at $X,$Y size ${WIDTH}x$HEIGHT"
 echo "ok: the window is 1556 x 1088"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 sleep 0.3
-at() { xdotool mousemove $((X + 2 * $1)) $((Y + 2 * $2)) "${@:3}"; }  # described x y
+at() { xdotool mousemove $((X + 2 * $1)) $((Y + 2 * $2)) "${@:3}"; }  # x y at scale 1
 
 # Sharp pixels: every 2 x 2 block of the window is one colour.
 import -window root intro.png || fail "the screenshot failed"
