@@ -2,6 +2,8 @@
 // clipboard, beep, launching programs, sound files and the help viewer.
 #include "host_private.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -229,6 +231,13 @@ int host_metric(host_metric_id id) {
 
 void host_set_scale(int n) {
   if (n >= 0 && n <= HOST_SCALE_MAX) svc().scale = n;
+}
+
+int host_display_scale(int width, int height, float dpi) {
+  if (!(dpi >= 1)) dpi = 96;
+  int n = int(std::min(dpi / 96.0f, float(HOST_SCALE_MAX)));
+  while (n > 1 && (width / n < 800 || height / n < 600)) n--;
+  return std::max(n, 1);
 }
 
 void host_headless_set_screen(int width, int height) {

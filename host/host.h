@@ -106,6 +106,9 @@ constexpr int HOST_SCALE_MAX = 16;
 // switches it to full screen (the picture scaled by a whole number, centred
 // on black) and back.
 void host_set_scale(int n);
+// The scale chosen for a display of width x height pixels at dpi dots per
+// inch when none is asked for (a dpi below 1 counts as 96).
+int host_display_scale(int width, int height, float dpi);
 
 // ---------------------------------------------------------------------------
 // Messages

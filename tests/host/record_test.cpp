@@ -1,5 +1,5 @@
 // Recording a session's input as a script and playing it back; what a
-// recording from someone else may and may not hold.
+// recording from someone else may and may not hold; the scale a display gets.
 #include "host_fixture.h"
 
 #include <cstdio>
@@ -141,6 +141,18 @@ TEST_F(Recording, OutsideRecordingsAreReadWithCare) {
   big += "\n";
   EXPECT_EQ(host_replay_script_data(big.data(), big.size(), 1), 0);
   EXPECT_EQ(host_script_pending(), 1) << "a refused script leaves the one loaded before";
+}
+
+TEST(DisplayScale, TheLargestWholeScaleTheDisplayTakes) {
+  struct Case { int w, h; float dpi; int scale; } cases[] = {
+      {1024, 768, 96, 1},   {1920, 1080, 96, 1},  {1920, 1080, 190, 1},  // 191 dpi: still 1
+      {3840, 2160, 192, 2}, {3840, 2160, 300, 3}, {2560, 1600, 227, 2},
+      {1600, 1200, 500, 2}, // the screen limits it: 1600 / 3 < 800
+      {1599, 1200, 200, 1}, {100000, 100000, 5000, HOST_SCALE_MAX},
+      {3840, 2160, 0, 1},   {3840, 2160, -5, 1},  {0, 0, 192, 1},
+  };
+  for (const Case &k : cases)
+    EXPECT_EQ(host_display_scale(k.w, k.h, k.dpi), k.scale) << k.w << " x " << k.h << " at " << k.dpi << " dpi";
 }
 
 }  // namespace

@@ -39,17 +39,14 @@ host_window window_for(uint32_t id) {
 // are n times larger, or in full screen the largest whole multiple that fits,
 // centred on black.
 
-// The scale asked for, else the largest whole n not above the display's
-// dots per inch / 96 that leaves a screen of at least 800 x 600 of n x n.
+// The scale asked for, else the one that suits the display.
 int choose_scale() {
   if (int asked = scale_setting(); asked > 0) return asked;
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
   float ddpi = 0;
-  if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) != 0 || ddpi < 1) ddpi = 96;
-  int n = std::clamp(int(ddpi / 96), 1, HOST_SCALE_MAX);
-  while (n > 1 && (mode.w / n < 800 || mode.h / n < 600)) n--;
-  return n;
+  if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) != 0) ddpi = 96;
+  return host_display_scale(mode.w, mode.h, ddpi);
 }
 
 bool full_screen(SDL_Window* sw) {
