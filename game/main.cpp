@@ -13,9 +13,40 @@
 #include "window.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
+
+constexpr const char *kSaveFile = "game.sav";
+
+// A replayed session saves where its player saved: the saved war that was
+// in the folder before is put back when the program ends, however it ends.
+struct KeptSave {
+  bool had;
+  std::string bytes;
+};
+KeptSave kept_save;
+
+void put_back_save() {
+  if (!kept_save.had) {
+    std::remove(kSaveFile);
+    return;
+  }
+  std::ofstream out(kSaveFile, std::ios::binary | std::ios::trunc);
+  out.write(kept_save.bytes.data(), std::streamsize(kept_save.bytes.size()));
+  if (!out) std::fprintf(stderr, "kettlerain: could not put back %s after the replay\n", kSaveFile);
+}
+
+void keep_save() {
+  std::ifstream in(kSaveFile, std::ios::binary);
+  kept_save.had = bool(in);
+  if (in) kept_save.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::atexit(put_back_save);
+}
 
 // Starts playing or recording the session as the options ask; false after
 // a message when a file cannot be used. The seed of the war comes from
@@ -28,6 +59,7 @@ bool start_session(const Options &opts, uint64_t *seed, bool *fixed) {
       std::fprintf(stderr, "kettlerain: cannot replay '%s'\n", opts.replay);
       return false;
     }
+    keep_save();
     uint64_t recorded = 0;
     if (!opts.has_seed && host_script_seed(&recorded)) {
       *seed = recorded;

@@ -140,13 +140,21 @@ echo "ok: red \"War Over\""
 grep -qx 'seed 4242' rec.txt || fail "the recording does not hold the seed"
 normal() { sed -E 's/0x[0-9a-f]+/0x_/g; s/(backgrd= )[0-9a-f]+/\1_/' "$1"; }
 normal log >first.log
-rm -f log game.sav
+# The war saved in the folder is put back when the replay, which saves a war
+# of its own, ends; without one, the replay leaves none.
+rm -f log
+echo "the player's own war" >game.sav
 KR_HOST=headless timeout 120 ./kettlerain --replay rec.txt >replay.out 2>replay.err
 status=$?
 [ "$status" = 0 ] || { cat replay.err; fail "the replay ended with status $status"; }
 normal log >replay.log
 diff first.log replay.log >replay.diff || fail "the replay's trace differs: $(head -n 20 replay.diff)"
 echo "ok: the replay gives the same trace ($(wc -l <replay.log) lines)"
+[ "$(cat game.sav)" = "the player's own war" ] || fail "the replay did not put back game.sav"
+rm -f game.sav
+KR_HOST=headless timeout 120 ./kettlerain --replay rec.txt >replay.out 2>replay.err
+[ ! -e game.sav ] || fail "the replay left a game.sav behind"
+echo "ok: the player's saved war is kept through a replay"
 
 # Outside input: a recording may not write files, and bad lines refuse it.
 printf 'seed 1\nshot x.png\n' >evil.txt
