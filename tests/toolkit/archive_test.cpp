@@ -264,3 +264,41 @@ TEST_F(ArchiveFileTest, DamagedArchivesGiveNone) {
   EXPECT_EQ(archive_present("missing"), 0);
   EXPECT_FALSE(open_member("missing", "*").ok);
 }
+
+TEST_F(ArchiveFileTest, AMemberStreamEndsWithItsMember) {
+  put_file("prog", make_archive({{"main.exe", "PROGRAM"}, {"one", "first"}, {"none", ""}, {"two", "second!"}}));
+  // "one" at 8..12, "none" at 14 with no bytes, "two" at 15..21.
+  int length = -1;
+  FILE *f = archive_open("prog", "one", &length);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(length, 5);
+  EXPECT_EQ(std::ftell(f), 8);
+  char buf[64];
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 5u);
+  EXPECT_EQ(std::string(buf, 5), "first");
+  EXPECT_NE(std::feof(f), 0);
+  EXPECT_EQ(std::fgetc(f), EOF) << "no separator, no next member";
+  // The end is the member's; positions are the file's.
+  EXPECT_EQ(std::fseek(f, 0, SEEK_END), 0);
+  EXPECT_EQ(std::ftell(f), 13);
+  EXPECT_NE(std::fseek(f, 1, SEEK_CUR), 0);
+  EXPECT_NE(std::fseek(f, 14, SEEK_SET), 0);
+  EXPECT_EQ(std::fseek(f, -2, SEEK_CUR), 0);
+  EXPECT_EQ(std::fgetc(f), 's');
+  EXPECT_EQ(std::fseek(f, 8, SEEK_SET), 0);
+  EXPECT_EQ(std::fgetc(f), 'f');
+  EXPECT_EQ(std::fseek(f, 12, SEEK_SET), 0);
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 1u);
+  std::fclose(f);
+
+  f = archive_open("prog", "none", &length);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(std::fgetc(f), EOF);
+  std::fclose(f);
+
+  f = archive_open("prog", "two", &length);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 7u) << "the directory after it is not read";
+  std::fclose(f);
+}
