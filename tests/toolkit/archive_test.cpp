@@ -265,3 +265,29 @@ TEST_F(ArchiveFileTest, DamagedArchivesGiveNone) {
   EXPECT_EQ(archive_present("missing"), 0);
   EXPECT_FALSE(open_member("missing", "*").ok);
 }
+
+TEST_F(ArchiveFileTest, TheFirstOfSeveralMatchingMembersWins) {
+  put_file("several", make_archive({{"main.exe", "PROGRAM"},
+                                    {"a.gif", "first a"},
+                                    {"b.gif", "then b"},
+                                    {"a.gif", "second a"},
+                                    {"sub/a.gif", "deep a"}}));
+  struct Case {
+    const char *pattern, *bytes;
+    long offset;
+  } cases[] = {
+      {"a.gif", "first a", 8},      // the same name twice
+      {"*.gif", "first a", 8},      // every picture matches
+      {"?.gif", "first a", 8},
+      {"*a.gif", "first a", 8},     // a.gif twice and sub/a.gif
+      {"*/a.gif", "deep a", 32},
+      {"b*", "then b", 16},
+      {"*", "PROGRAM", 0},
+  };
+  for (const Case &c : cases) {
+    Found got = open_member("several", c.pattern);
+    ASSERT_TRUE(got.ok) << c.pattern;
+    EXPECT_EQ(got.offset, c.offset) << c.pattern;
+    EXPECT_TRUE(same_bytes(got.bytes, c.bytes)) << c.pattern;
+  }
+}
