@@ -48,32 +48,30 @@ const std::initializer_list<const char *> kOneSeenCityKnown = {"100", "000", "00
 const std::initializer_list<const char *> kNineCities = {"###", "###", "###"};
 
 TEST_F(TurnTest, TheStrikeThatAnswersALostCountryEndsTheWar) {
+  // The player's strike takes Computerdom's city at (0, 0); OK (or FIRE)
+  // is pressed until the war is over.
   struct Case {
     const char *what;
     Board human, comp;
-    std::pair<int, int> target;
-    std::vector<int> states;  // after each OK or FIRE from the player's strike on
+    int final_shot;           // column of Humania's final shot, when it has one
+    std::vector<int> states;  // after each press
     const char *result, *sound;
   } cases[] = {
       {"the computer's final strike takes Humania's last city", board_from(kOneSeenCity, kOneSeenCityKnown),
-       board_from({"#.."}), {0, 0}, {5, 7}, "Both sides have been destroyed.  No victor.", "taps.wav"},
-      {"the computer's final strike leaves Humania cities", board_from(kNineCities), board_from({"#.."}), {0, 0},
-       {5, 7}, "Humania is victorious!", "cheer.wav"},
+       board_from({"#.."}), -1, {5, 7}, "Both sides have been destroyed.  No victor.", "taps.wav"},
+      {"the computer's final strike leaves Humania cities", board_from(kNineCities), board_from({"#.."}), -1, {5, 7},
+       "Humania is victorious!", "cheer.wav"},
       {"Humania's final strike takes Computerdom's last city", board_from(kOneSeenCity, kOneSeenCityKnown),
-       board_from({"#.#"}), {0, 0}, {5, 3, 4, 7}, "Both sides have been destroyed.  No victor.", "taps.wav"},
-      {"Humania's final strike misses", board_from(kOneSeenCity, kOneSeenCityKnown), board_from({"#.#"}), {0, 0},
+       board_from({"#.#"}), 2, {5, 3, 4, 7}, "Both sides have been destroyed.  No victor.", "taps.wav"},
+      {"Humania's final strike misses", board_from(kOneSeenCity, kOneSeenCityKnown), board_from({"#.#"}), 1,
        {5, 3, 4, 7}, "Computerdom is victorious!", "boo.wav"},
   };
-  for (Case &c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     rng_seed(5);
-    players_strike_shown(c.human, c.comp, {c.target});
+    players_strike_shown(c.human, c.comp, {{0, 0}});
     for (size_t i = 0; i < c.states.size(); i++) {
-      if (bvf->st == 3) {
-        // The final retaliation: one shot at Computerdom's last city, or at
-        // grass when it misses.
-        click_cell(0, std::strcmp(c.result, "Computerdom is victorious!") == 0 ? 1 : 2);
-      }
+      if (bvf->st == 3) click_cell(0, c.final_shot);
       press_button();
       ASSERT_EQ(bvf->st, c.states[i]) << "after press " << i + 1;
       if (bvf->st == 5) {
