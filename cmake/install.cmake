@@ -49,3 +49,13 @@ install(FILES ${CMAKE_SOURCE_DIR}/data/sml.map ${CMAKE_SOURCE_DIR}/data/med.map 
               ${CMAKE_SOURCE_DIR}/data/help.hlp
               ${KR_RUN_DIR}/crunch.wav ${KR_RUN_DIR}/cheer.wav ${KR_RUN_DIR}/boo.wav ${KR_RUN_DIR}/taps.wav
         DESTINATION ${KR_INSTALL_SHARE_DIR})
+
+# The desktop's view of the game: menu entry, icons, software-centre data,
+# manual page.
+install(FILES ${CMAKE_SOURCE_DIR}/data/kettlerain.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/data/kettlerain.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${CMAKE_SOURCE_DIR}/data/kettlerain.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+foreach(s ${KR_ICON_SIZES})
+  install(FILES ${KR_ICON_DIR}/${s}x${s}/apps/kettlerain.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${s}x${s}/apps)
+endforeach()
