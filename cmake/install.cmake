@@ -17,13 +17,13 @@ set(KR_INSTALL_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/kettlerain)
 file(RELATIVE_PATH KR_LAUNCH_PROGRAM /${KR_INSTALL_GAMES} /${KR_INSTALL_PROGRAM_DIR}/kettlerain)
 file(RELATIVE_PATH KR_LAUNCH_SHARE /${KR_INSTALL_GAMES} /${KR_INSTALL_SHARE_DIR})
 configure_file(${CMAKE_SOURCE_DIR}/data/launcher.sh.in ${CMAKE_BINARY_DIR}/install/kettlerain @ONLY)
-install(PROGRAMS ${CMAKE_BINARY_DIR}/install/kettlerain DESTINATION ${KR_INSTALL_GAMES})
+install(PROGRAMS ${CMAKE_BINARY_DIR}/install/kettlerain DESTINATION ${KR_INSTALL_GAMES} COMPONENT game)
 
 if(TARGET kettlerain)
   # install(PROGRAMS) is never stripped, so the archive appended to the file
   # survives a plain install. With --strip the program is stripped here and
   # packed again, as the build packs it after linking.
-  install(PROGRAMS $<TARGET_FILE:kettlerain> DESTINATION ${KR_INSTALL_PROGRAM_DIR})
+  install(PROGRAMS $<TARGET_FILE:kettlerain> DESTINATION ${KR_INSTALL_PROGRAM_DIR} COMPONENT game)
   get_target_property(members kettlerain KR_PACK_MEMBERS)
   list(JOIN members "\" \"" members)
   install(CODE "
@@ -39,23 +39,54 @@ if(TARGET kettlerain)
       if(failed)
         message(FATAL_ERROR \"Could not strip and pack \${program}\")
       endif()
-    endif()")
+    endif()" COMPONENT game)
 endif()
 if(TARGET krhelp)
-  install(TARGETS krhelp RUNTIME DESTINATION ${KR_INSTALL_PROGRAM_DIR})
+  install(TARGETS krhelp RUNTIME DESTINATION ${KR_INSTALL_PROGRAM_DIR} COMPONENT game)
 endif()
 
 install(FILES ${CMAKE_SOURCE_DIR}/data/sml.map ${CMAKE_SOURCE_DIR}/data/med.map ${CMAKE_SOURCE_DIR}/data/lrg.map
               ${CMAKE_SOURCE_DIR}/data/help.hlp
               ${KR_RUN_DIR}/crunch.wav ${KR_RUN_DIR}/cheer.wav ${KR_RUN_DIR}/boo.wav ${KR_RUN_DIR}/taps.wav
-        DESTINATION ${KR_INSTALL_SHARE_DIR})
+        DESTINATION ${KR_INSTALL_SHARE_DIR} COMPONENT game)
 
 # The desktop's view of the game: menu entry, icons, software-centre data,
 # manual page.
-install(FILES ${CMAKE_SOURCE_DIR}/data/kettlerain.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/data/kettlerain.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${CMAKE_SOURCE_DIR}/data/kettlerain.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_SOURCE_DIR}/data/kettlerain.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT game)
+install(FILES ${CMAKE_SOURCE_DIR}/data/kettlerain.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT game)
+install(FILES ${CMAKE_SOURCE_DIR}/data/kettlerain.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
 foreach(s ${KR_ICON_SIZES})
   install(FILES ${KR_ICON_DIR}/${s}x${s}/apps/kettlerain.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${s}x${s}/apps)
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${s}x${s}/apps COMPONENT game)
 endforeach()
+
+# cpack -G DEB: the game as kettlerain_1.0-1_amd64.deb (and the toolkit for
+# developers as kettlerain-toolkit-dev), installed under /usr, stripped, with
+# the shared libraries it needs found by dpkg-shlibdeps.
+set(CPACK_PACKAGE_NAME kettlerain)
+set(CPACK_PACKAGE_VENDOR "Vorli")
+set(CPACK_PACKAGE_CONTACT "Vorli <vorli@kettlerain.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn-based missile war of Humania against Computerdom")
+set(CPACK_PACKAGE_DESCRIPTION "Each turn you mark targets on the hidden map of Computerdom and fire; the strike
+is animated with sound, then the computer answers on Humania. Three maps, two
+computer strategies, save and resume.")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL game toolkit)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_GAME_PACKAGE_NAME kettlerain)
+set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
+# The fonts are found by name at run time, not linked.
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
+set(CPACK_DEBIAN_GAME_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_DEBIAN_TOOLKIT_PACKAGE_NAME kettlerain-toolkit-dev)
+set(CPACK_DEBIAN_TOOLKIT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_TOOLKIT_PACKAGE_DEPENDS
+    "libsdl2-dev, libfreetype-dev, libfontconfig-dev, libpng-dev, libjpeg62-turbo-dev, zlib1g-dev, fonts-liberation2, fonts-dejavu-core")
+set(CPACK_COMPONENT_TOOLKIT_DESCRIPTION "the small portable GUI toolkit Kettlerain runs on (static libraries and headers)")
+include(CPack)
