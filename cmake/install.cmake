@@ -90,3 +90,37 @@ set(CPACK_DEBIAN_TOOLKIT_PACKAGE_DEPENDS
     "libsdl2-dev, libfreetype-dev, libfontconfig-dev, libpng-dev, libjpeg62-turbo-dev, zlib1g-dev, fonts-liberation2, fonts-dejavu-core")
 set(CPACK_COMPONENT_TOOLKIT_DESCRIPTION "the small portable GUI toolkit Kettlerain runs on (static libraries and headers)")
 include(CPack)
+
+# The toolkit for other programs: headers under include/kettlerain, the
+# static libraries, a CMake package (Kettlerain::toolkit) and a pkg-config
+# file (kettlerain-toolkit); programs include <kettlerain/app.h> and so on.
+# The library's private headers stay behind.
+set(KR_INSTALL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kettlerain)
+set(headers)
+foreach(dir toolkit app widgets imagefiles host)
+  file(GLOB h ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+  list(FILTER h EXCLUDE REGEX "_private\\.h$")
+  list(APPEND headers ${h})
+endforeach()
+install(FILES ${headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kettlerain COMPONENT toolkit)
+target_include_directories(krtk INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+target_include_directories(krhost INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+target_compile_features(krtk INTERFACE cxx_std_20)
+set_target_properties(krtk PROPERTIES EXPORT_NAME toolkit)
+set_target_properties(krhost PROPERTIES EXPORT_NAME host)
+install(TARGETS krtk krhost EXPORT KettlerainTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT toolkit)
+install(EXPORT KettlerainTargets NAMESPACE Kettlerain:: DESTINATION ${KR_INSTALL_CMAKE_DIR} COMPONENT toolkit)
+include(CMakePackageConfigHelpers)
+configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/package/KettlerainConfig.cmake.in
+                              ${CMAKE_BINARY_DIR}/install/KettlerainConfig.cmake
+                              INSTALL_DESTINATION ${KR_INSTALL_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/install/KettlerainConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/install/KettlerainConfig.cmake ${CMAKE_BINARY_DIR}/install/KettlerainConfigVersion.cmake
+        DESTINATION ${KR_INSTALL_CMAKE_DIR} COMPONENT toolkit)
+file(RELATIVE_PATH KR_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" KR_PC_TO_PREFIX "${KR_PC_TO_PREFIX}")
+configure_file(${CMAKE_SOURCE_DIR}/cmake/package/kettlerain-toolkit.pc.in
+               ${CMAKE_BINARY_DIR}/install/kettlerain-toolkit.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/install/kettlerain-toolkit.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+        COMPONENT toolkit)

@@ -11,10 +11,7 @@ work=$2
 for tool in cpack dpkg-deb dpkg-shlibdeps file; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/setup developer installs it)"; exit 77; }
 done
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
+. "$(dirname "$0")/common.sh"
 rm -rf "$work"
 mkdir -p "$work/root" "$work/data"
 (cd "$build" && cpack -G DEB -B "$work/out") >"$work/cpack.out" 2>&1 || { cat "$work/cpack.out"; fail "cpack"; }

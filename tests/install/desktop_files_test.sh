@@ -10,14 +10,11 @@ work=$2
 for tool in desktop-file-validate appstreamcli identify; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/setup developer installs it)"; exit 77; }
 done
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
+. "$(dirname "$0")/common.sh"
 rm -rf "$work"
 mkdir -p "$work"
 p=$work/prefix
-cmake --install "$build" --prefix "$p" >"$work/install.out" 2>&1 || { cat "$work/install.out"; fail "install"; }
+install_into "$build" "$p"
 share=$p/share
 out=$(desktop-file-validate "$share/applications/kettlerain.desktop" 2>&1)
 [ $? = 0 ] && [ -z "$out" ] || fail "desktop-file-validate: $out"

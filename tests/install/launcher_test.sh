@@ -13,12 +13,13 @@ war=$3
 rm -rf "$work"
 mkdir -p "$work/start" "$work/home" "$work/xdg"
 prefix=$work/prefix
+. "$(dirname "$0")/common.sh"
 fail() {
   echo "FAIL: $*"
   [ -f "$work/game.err" ] && { echo "--- program errors"; cat "$work/game.err"; }
   exit 1
 }
-cmake --install "$build" --prefix "$prefix" >"$work/install.out" 2>&1 || { cat "$work/install.out"; fail "install"; }
+install_into "$build" "$prefix"
 launcher=$prefix/games/kettlerain
 [ -x "$launcher" ] || fail "no launcher at $launcher"
 data=$work/xdg/kettlerain

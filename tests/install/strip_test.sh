@@ -8,12 +8,8 @@ build=$1
 work=$2
 rm -rf "$work"
 mkdir -p "$work/data"
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-cmake --install "$build" --strip --prefix "$work/prefix" >"$work/install.out" 2>&1 ||
-  { cat "$work/install.out"; fail "install --strip"; }
+. "$(dirname "$0")/common.sh"
+install_into "$build" "$work/prefix" --strip
 program=$work/prefix/libexec/kettlerain/kettlerain
 plain=$build/run/kettlerain
 readelf -S "$program" | grep -q '\.symtab' && fail "the installed program was not stripped"
