@@ -187,6 +187,10 @@ void app_hide_all(App *app) {
 
 void app_beep(App *) { host_beep(); }
 
+int app_set_icon(App *app, const uint32_t *argb, int width, int height) {
+  return app && app->host && host_set_icon(argb, width, height) ? 1 : 0;
+}
+
 void app_delay(App *, int ms) {
   if (ms > 0) host_sleep(uint32_t(ms));
 }

@@ -85,3 +85,7 @@ int app_set_clipboard(App *app, const char *text);
 // The clipboard's plain text with every line end as LF (a new string the
 // caller frees with string_free), or none.
 char *app_get_clipboard(App *app);
+// The icon every Window of the App shows: width x height pixels of
+// 0xAARRGGBB, rows top to bottom, copied; none for the window system's own.
+// 1 when the host took it.
+int app_set_icon(App *app, const uint32_t *argb, int width, int height);

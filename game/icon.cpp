@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "app.h"
 #include "colour.h"
 #include "graphics.h"
 #include "image.h"
@@ -128,4 +129,10 @@ int icon_draw(int size, uint32_t *argb) {
     }
   image_free(image);
   return 1;
+}
+
+void icon_for_windows(App *app) {
+  constexpr int size = 64;
+  static uint32_t argb[size * size];
+  if (app && app->host && icon_draw(size, argb)) app_set_icon(app, argb, size, size);
 }

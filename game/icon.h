@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+struct App;
+
 // Sizes the icon is drawn at.
 constexpr int ICON_MIN_SIZE = 16;
 constexpr int ICON_MAX_SIZE = 512;
@@ -12,3 +14,6 @@ constexpr int ICON_MAX_SIZE = 512;
 // times larger and averaging. Returns 0 for a size out of range or no
 // memory, with argb left as it was.
 int icon_draw(int size, uint32_t *argb);
+// Puts the icon on every window of the App, at the size window systems
+// show best (64 pixels).
+void icon_for_windows(App *app);
