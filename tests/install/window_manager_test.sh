@@ -31,14 +31,7 @@ fail() {
   exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display.txt 2>xvfb.err &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s display.txt ] && break
-  sleep 0.1
-done
-[ -s display.txt ] || { cat xvfb.err; fail "Xvfb did not start"; }
-export DISPLAY=:$(head -n1 display.txt)
+. "$(dirname "$0")/../xvfb.sh"
 openbox >openbox.out 2>&1 &
 wm_pid=$!
 for _ in $(seq 100); do
