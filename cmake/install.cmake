@@ -124,3 +124,15 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/package/kettlerain-toolkit.pc.in
                ${CMAKE_BINARY_DIR}/install/kettlerain-toolkit.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/install/kettlerain-toolkit.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT toolkit)
+
+# cmake --build build --target screenshots: the README's pictures of the
+# game's screens, from a real headless run, into docs/screenshots.
+if(TARGET kettlerain)
+  add_custom_target(screenshots
+    COMMAND bash ${CMAKE_SOURCE_DIR}/docs/screenshots.sh $<TARGET_FILE:kettlerain> ${KR_RUN_DIR}
+            ${CMAKE_SOURCE_DIR}/tests/game/war_script.sh ${CMAKE_BINARY_DIR}/screenshots
+            ${CMAKE_SOURCE_DIR}/docs/screenshots
+    DEPENDS kettlerain kr_maps kr_sounds kr_help
+    COMMENT "Playing a headless war for the README's screenshots"
+    VERBATIM)
+endif()
