@@ -27,7 +27,7 @@ if(TARGET kettlerain)
   get_target_property(members kettlerain KR_PACK_MEMBERS)
   list(JOIN members "\" \"" members)
   install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
+    if(CMAKE_INSTALL_DO_STRIP AND NOT \"${CMAKE_STRIP}\" STREQUAL \"\")
       set(program \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KR_INSTALL_PROGRAM_DIR}/kettlerain\")
       message(STATUS \"Stripping and packing again: \${program}\")
       execute_process(COMMAND \"${CMAKE_STRIP}\" \"\${program}\" RESULT_VARIABLE failed)
