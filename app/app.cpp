@@ -43,6 +43,8 @@ Window *window_of(const App *app, host_window hw) {
 
 }  // namespace
 
+void app_set_class_name(const char *name) { host_set_class_name(name); }
+
 App *app_new(int argc, char **argv) {
   App *app = static_cast<App *>(mem_alloc_zero(sizeof(App)));
   app->host_part = static_cast<AppHost *>(mem_alloc_zero(sizeof(AppHost)));

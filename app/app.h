@@ -39,6 +39,9 @@ struct Timer {
   void *data;        // free for the Timer's user
 };
 
+// Before app_new: the name the window system groups the program's windows
+// under (X11 WM_CLASS, Wayland app id); the program file's name by default.
+void app_set_class_name(const char *name);
 // Creates the App from the program's argument vector (only the first entry,
 // the program's own path, is read; argv may be none). Starts the host window
 // system when none runs yet (the backend named by KR_HOST); without one the

@@ -14,6 +14,10 @@ constexpr int ICON_MAX_SIZE = 512;
 // times larger and averaging. Returns 0 for a size out of range or no
 // memory, with argb left as it was.
 int icon_draw(int size, uint32_t *argb);
+// The class name the game's windows (the help viewer's too) are grouped
+// under: "kettlerain", as the desktop entry's StartupWMClass says.
+constexpr const char *ICON_CLASS_NAME = "kettlerain";
+
 // Puts the icon on every window of the App, at the size window systems
 // show best (64 pixels).
 void icon_for_windows(App *app);

@@ -11,6 +11,7 @@
 #include "window.h"
 
 int main(int argc, char **argv) {
+  app_set_class_name(ICON_CLASS_NAME);
   App *app = app_new(argc, argv);
   if (!app->host) nodisplay_exit();
   icon_for_windows(app);

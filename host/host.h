@@ -277,6 +277,13 @@ host_window host_window_owner(host_window w);
 // None (or a size of 0) goes back to the window system's default. Windows
 // made from now on show it at once, the others when next shown.
 int host_set_icon(const uint32_t* argb, int width, int height);
+// The name the window system groups the program's windows under (X11
+// WM_CLASS, Wayland app id), for a backend started after the call; none or
+// "" leaves the window system's default, the program file's name. A name
+// already given in the environment (SDL_VIDEO_X11_WMCLASS) wins.
+void host_set_class_name(const char* name);
+// The name given to host_set_class_name, "" when none was.
+const char* host_class_name();
 
 enum : uint32_t { HOST_FRAME_MOVE = 1, HOST_FRAME_SIZE = 2 };
 // Moves (HOST_FRAME_MOVE: frame x, y) and/or resizes (HOST_FRAME_SIZE:

@@ -36,6 +36,11 @@ icon_picture& icon_store() {
   return i;
 }
 
+std::string& class_name_store() {
+  static std::string name;
+  return name;
+}
+
 table<window_obj, K_WINDOW>& windows() {
   static table<window_obj, K_WINDOW> t;
   return t;
@@ -356,6 +361,10 @@ host_window host_window_owner(host_window h) {
   window_obj* w = win(h);
   return w && win(w->owner) ? w->owner : host_window{};
 }
+
+void host_set_class_name(const char* name) { class_name_store() = name ? name : ""; }
+
+const char* host_class_name() { return class_name_store().c_str(); }
 
 int host_set_icon(const uint32_t* argb, int width, int height) {
   icon_picture& i = icon_store();

@@ -251,6 +251,7 @@ int main(int argc, char **argv) {
   viewer.doc = helpdoc_read(viewer.file.c_str());
   open_keyword(keyword);
 
+  app_set_class_name(ICON_CLASS_NAME);
   App *app = print ? nullptr : app_new(argc, argv);
   if (!app || !app->host) {
     lay_out();

@@ -3,8 +3,9 @@
 # private Xvfb, the sdl backend. The main window's class is "kettlerain" (as
 # the desktop entry's StartupWMClass says) and its _NET_WM_ICON is the
 # game's 64-pixel icon, pixel for pixel; the "NOTE" dialog of File / Save
-# Game carries the same and is transient for the main window (xprop). Then
-# Okay, and Ctrl+X ends the game with status 0.
+# Game carries the same and is transient for the main window (xprop); the
+# help viewer Ctrl+H starts has the same class and icon. Then Ctrl+X ends
+# the game with status 0.
 # Usage: window_manager_test.sh BUILDDIR WORKDIR
 set -uo pipefail
 build=$1
@@ -93,6 +94,13 @@ for _ in $(seq 50); do
   xdotool search --onlyvisible --name '^NOTE$' >/dev/null 2>&1 || break
   sleep 0.1
 done
+# The help viewer is a program of its own, grouped with the game all the same.
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key ctrl+h
+help=$(window "Kettlerain Help - .*") || fail "Ctrl+H opened no help viewer"
+check_identity "$help" "the help viewer"
+xdotool windowfocus --sync "$help" 2>/dev/null || true
+xdotool key Escape
 xdotool windowfocus --sync "$main" 2>/dev/null || true
 xdotool key ctrl+x
 for _ in $(seq 100); do

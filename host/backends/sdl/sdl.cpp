@@ -31,7 +31,17 @@ host_window window_for(uint32_t id) {
   return it == st().by_id.end() ? host_window{} : it->second;
 }
 
+// The class name (host_set_class_name) goes through the environment, where
+// SDL looks for it when its video starts; programs this one starts inherit it.
+void apply_class_name() {
+  const char* name = host_class_name();
+  if (!name[0]) return;
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", name, 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", name, 0);
+}
+
 bool start() {
+  apply_class_name();
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Like the windows the toolkit was made for, a window does not capture the
