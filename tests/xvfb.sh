@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Starts a private Xvfb in the current folder and exports its DISPLAY; sets
 # xvfb_pid for the caller's clean-up. Sourced after the caller defines fail.
 # Xvfb picks a free display number itself and writes it to the given descriptor.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the install tests: sourced after $work is set.
 
 fail() {

@@ -16,7 +16,7 @@ mkdir -p "$work/pc"
 p=$work/prefix
 install_into "$build" "$p"
 [ -f "$p/include/kettlerain/window.h" ] || fail "no include/kettlerain/window.h"
-ls "$p/include/kettlerain" | grep -q '_private\.h$' && fail "private headers installed"
+compgen -G "$p/include/kettlerain/*_private.h" >/dev/null && fail "private headers installed"
 pcdir=$(dirname "$(find "$p" -name kettlerain-toolkit.pc | head -n1)")
 [ -f "$pcdir/kettlerain-toolkit.pc" ] || fail "no kettlerain-toolkit.pc"
 

@@ -19,7 +19,7 @@ mkdir -p "$work/data"
 cd "$work" || exit 1
 install_into "$build" "$work/prefix"
 
-xvfb_pid= wm_pid= game_pid=
+xvfb_pid='' wm_pid='' game_pid=''
 cleanup() {
   for p in $game_pid $wm_pid $xvfb_pid; do kill "$p" 2>/dev/null; done
   wait 2>/dev/null
@@ -60,7 +60,7 @@ origin() {  # window -> "X Y" of its client area on the screen
 }
 click() {  # window x y: a click at that point of its client area
   local o
-  o=($(origin "$1"))
+  read -r -a o <<<"$(origin "$1")"
   xdotool mousemove $((o[0] + $2)) $((o[1] + $3)) click 1
   sleep 0.4
 }
