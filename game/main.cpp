@@ -4,12 +4,17 @@
 #include "colour.h"
 #include "dialog.h"
 #include "grid.h"
+#include "icon.h"
 #include "mem.h"
+#include "nodisplay.h"
 #include "screens.h"
 #include "window.h"
 
 int main(int argc, char **argv) {
+  app_set_class_name(ICON_CLASS_NAME);
   App *app = app_new(argc, argv);
+  if (!app->host) nodisplay_exit();
+  icon_for_windows(app);
   // The archive is read from the program file; the App knows its full path
   // even when argv[0] is a bare name found on PATH.
   grid_set_program(app && app->program_path && app->program_path[0] ? app->program_path
