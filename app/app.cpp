@@ -43,6 +43,8 @@ Window *window_of(const App *app, host_window hw) {
 
 }  // namespace
 
+void app_set_class_name(const char *name) { host_set_class_name(name); }
+
 App *app_new(int argc, char **argv) {
   App *app = static_cast<App *>(mem_alloc_zero(sizeof(App)));
   app->host_part = static_cast<AppHost *>(mem_alloc_zero(sizeof(AppHost)));
@@ -186,6 +188,10 @@ void app_hide_all(App *app) {
 }
 
 void app_beep(App *) { host_beep(); }
+
+int app_set_icon(App *app, const uint32_t *argb, int width, int height) {
+  return app && app->host && host_set_icon(argb, width, height) ? 1 : 0;
+}
 
 void app_delay(App *, int ms) {
   if (ms > 0) host_sleep(uint32_t(ms));

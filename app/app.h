@@ -39,6 +39,9 @@ struct Timer {
   void *data;        // free for the Timer's user
 };
 
+// Before app_new: the name the window system groups the program's windows
+// under (X11 WM_CLASS, Wayland app id); the program file's name by default.
+void app_set_class_name(const char *name);
 // Creates the App from the program's argument vector (only the first entry,
 // the program's own path, is read; argv may be none). Starts the host window
 // system when none runs yet (the backend named by KR_HOST); without one the
@@ -85,3 +88,7 @@ int app_set_clipboard(App *app, const char *text);
 // The clipboard's plain text with every line end as LF (a new string the
 // caller frees with string_free), or none.
 char *app_get_clipboard(App *app);
+// The icon every Window of the App shows: width x height pixels of
+// 0xAARRGGBB, rows top to bottom, copied; none for the window system's own.
+// 1 when the host took it.
+int app_set_icon(App *app, const uint32_t *argb, int width, int height);

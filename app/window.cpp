@@ -123,6 +123,9 @@ Window *win_new(App *app, int32_t x, int32_t y, int32_t width, int32_t height, c
   if (!(flags & WIN_TITLE_BAR)) flags &= ~(WIN_SYSTEM_MENU | WIN_MAXIMISE_BOX | WIN_MINIMISE_BOX);
   const Rect frame = frame_rect(rect_set(x, y, width, height), flags, true);
   host_window hw = host_window_create(kWindowClass, title ? title : "", host_style(flags), to_host(frame));
+  // Dialogs and pop-ups without a title bar belong to the window they were
+  // opened from, so the window system keeps them in front of it.
+  if ((flags & WIN_DIALOG) || !(flags & WIN_TITLE_BAR)) host_window_set_owner(hw, host_active_window());
   Window *w = static_cast<Window *>(mem_alloc_zero(sizeof(Window)));
   w->app = app;
   w->title = string_copy(title ? title : "");

@@ -24,7 +24,7 @@ constexpr int WIN_SYSTEM_MENU = 0x40;
 constexpr int WIN_RESIZABLE = 0x80;
 constexpr int WIN_MAXIMISE_BOX = 0x100;
 constexpr int WIN_MINIMISE_BOX = 0x200;
-constexpr int WIN_DIALOG = 0x1000;  // set by dialog windows; no effect here
+constexpr int WIN_DIALOG = 0x1000;  // set by dialog windows: owned by the window active when made
 constexpr int WIN_TOPMOST = 0x2000;
 constexpr int WIN_CENTRED = 0x4000;  // centred on the screen at creation
 
@@ -76,6 +76,8 @@ struct Window {
 Rect win_frame_rect(Rect client, int flags);
 
 // A hidden Window whose client area is (x, y, width, height) on the screen.
+// A dialog (WIN_DIALOG) or a window without a title bar belongs to the
+// window active when it is made: the window system keeps it in front of that one.
 Window *win_new(App *app, int32_t x, int32_t y, int32_t width, int32_t height, const char *title,
                 int flags);
 // Deletes the Window with its Controls, palette and host window.

@@ -1,8 +1,10 @@
 // Plays the computer's strikes on Humania until every city is destroyed, for
 // both strategies on every scenario map with eight random cities, and prints
-// the mean and worst number of strikes each strategy needs. Both strategies
-// meet the same city layouts (war i is seeded with i for both), so the ratio
-// compares like with like.
+// the mean, median, 90th percentile and worst number of strikes each strategy
+// needs. Both strategies meet the same city layouts (war i is seeded with i
+// for both), so the ratio compares like with like. A second table gives the
+// share of Standard's first shots per row on an open 9 x 9 map, where every
+// row holds the same land and so should draw the same share.
 //
 //   bench_strategy [wars per map and strategy, default 2000] [data folder]
 #include "board.h"
@@ -13,9 +15,11 @@
 #include "scnfile.h"
 #include "scnscr.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,14 +27,14 @@ constexpr int kStrikeCap = 10000;   // far beyond any war; guards a runaway loop
 
 struct Result {
   double mean;
-  int worst;
+  int median, p90, worst;
 };
 
 Result play(const Scenario &s, char intel, int wars) {
   static BVF record;
   game_bvf = &record;
+  std::vector<int> strikes_per_war;
   long total = 0;
-  int worst = 0;
   for (int war = 0; war < wars; war++) {
     Board &b = record.human_brd;
     b = Board{};
@@ -46,9 +50,29 @@ Result play(const Scenario &s, char intel, int wars) {
       strikes++;
     }
     total += strikes;
-    if (strikes > worst) worst = strikes;
+    strikes_per_war.push_back(strikes);
   }
-  return Result{static_cast<double>(total) / wars, worst};
+  std::sort(strikes_per_war.begin(), strikes_per_war.end());
+  auto at = [&](double q) { return strikes_per_war[static_cast<size_t>(q * (wars - 1) + 0.5)]; };
+  return Result{static_cast<double>(total) / wars, at(0.5), at(0.9), strikes_per_war.back()};
+}
+
+// Share of Standard's first shot of a strike per row of an open 9 x 9 map.
+std::vector<double> first_shot_rows(int strikes) {
+  static BVF record;
+  game_bvf = &record;
+  std::vector<long> rows(9);
+  for (int i = 0; i < strikes; i++) {
+    Board &b = record.human_brd;
+    b = Board{};
+    b.dmax = b.omax = 9;
+    rng_seed(static_cast<uint64_t>(i) + 1);
+    crslt_tgt(nullptr, &tl, 'm');
+    if (tl.count > 0) rows[tl.targets[0].row]++;
+  }
+  std::vector<double> share;
+  for (long n : rows) share.push_back(100.0 * n / strikes);
+  return share;
 }
 
 }  // namespace
@@ -60,8 +84,8 @@ int main(int argc, char **argv) {
   log_set_enabled(0);
   std::printf("Computer strikes needed to destroy every city of Humania\n");
   std::printf("(%d wars per map and strategy; the map's own cities and 8 placed at random)\n\n", wars);
-  std::printf("%-8s %-5s %6s | %-20s | %-20s | %s\n", "map", "size", "cities", "Standard mean/worst",
-              "Intelligent mean/worst", "mean ratio I/S");
+  std::printf("%-8s %-5s %6s | %-30s | %-30s | %s\n", "map", "size", "cities", "Standard mean/med/p90/worst",
+              "Intelligent mean/med/p90/worst", "mean ratio I/S");
   for (const char *name : {"sml.map", "med.map", "lrg.map"}) {
     Scenario s;
     std::string path = data + "/" + name;
@@ -76,11 +100,15 @@ int main(int argc, char **argv) {
     scnscr_brd_setup(nullptr, &probe, &s.human);
     int cities = count_cities(&probe) + 8;
     Result m = play(s, 'm', wars), h = play(s, 'h', wars);
-    char size[16], std_col[32], int_col[32];
+    char size[16], std_col[40], int_col[40];
     std::snprintf(size, sizeof size, "%dx%d", s.rows, s.col);
-    std::snprintf(std_col, sizeof std_col, "%6.2f / %3d", m.mean, m.worst);
-    std::snprintf(int_col, sizeof int_col, "%6.2f / %3d", h.mean, h.worst);
-    std::printf("%-8s %-5s %6d | %-20s | %-20s | %.2f\n", name, size, cities, std_col, int_col, h.mean / m.mean);
+    std::snprintf(std_col, sizeof std_col, "%6.2f / %3d / %3d / %4d", m.mean, m.median, m.p90, m.worst);
+    std::snprintf(int_col, sizeof int_col, "%6.2f / %3d / %3d / %4d", h.mean, h.median, h.p90, h.worst);
+    std::printf("%-8s %-5s %6d | %-30s | %-30s | %.2f\n", name, size, cities, std_col, int_col, h.mean / m.mean);
   }
+  int strikes = wars * 10;
+  std::printf("\nStandard's first shot per row, open 9x9 map (%d strikes; even is 11.1 %% each)\n", strikes);
+  std::vector<double> share = first_shot_rows(strikes);
+  for (int r = 0; r < 9; r++) std::printf("row %d: %5.1f %%\n", r + 1, share[r]);
   return 0;
 }

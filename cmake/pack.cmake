@@ -24,6 +24,8 @@ function(kr_pack target)
     list(APPEND files ${path})
   endforeach()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${files})
+  # Kept for installing: a stripped program loses its archive and is packed again.
+  set_property(TARGET ${target} PROPERTY KR_PACK_MEMBERS ${members})
   # krpack is defined after the folders that use this, so it is named here
   # and found when the build is generated.
   add_dependencies(${target} krpack ${P_DEPENDS})

@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (n == 0) std::abort();  // the member is shorter than its directory says
       left -= static_cast<long>(n);
     }
+    if (std::fgetc(f) != EOF) std::abort();  // the stream ends with the member
     std::fclose(f);
   }
   return 0;

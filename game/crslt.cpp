@@ -61,11 +61,15 @@ int crslt_sel_unkn(Board *b, int *row, int *column, char intel) {
     }
   log_message("crslt_sel_unkn:3: pritl.dmax= %d\n", pritl.count);
   if (pritl.count == 0) return 0;
-  // Equal scores keep walking order.
+  // Highest score first. Among equal scores one more draw picks the cell, so
+  // no part of the map is favoured by the order in which it was walked.
   std::stable_sort(pritl.targets, pritl.targets + pritl.count,
                    [](const Target &x, const Target &y) { return x.active > y.active; });
-  *row = pritl.targets[0].row;
-  *column = pritl.targets[0].column;
+  int tied = 1;
+  while (tied < pritl.count && pritl.targets[tied].active == pritl.targets[0].active) tied++;
+  const Target &pick = pritl.targets[rng_mod(tied)];
+  *row = pick.row;
+  *column = pick.column;
   return 1;
 }
 

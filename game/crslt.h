@@ -9,9 +9,9 @@ struct Window;
 // strategy ('m' Standard scores at random, any other letter by how much
 // unexplored land a shot reveals). Fewer when no land is left to choose.
 void crslt_tgt(Window *win, TargetList *list, char intel);
-// Picks the best cell for one more shot (equal scores: the first in row
-// order). 1 with row and column set, 0 when no cell other than water and this
-// strike's targets is left.
+// Picks the best cell for one more shot; among cells of equal best score one
+// more random draw, after the scoring draws, chooses. 1 with row and column
+// set, 0 when no cell other than water and this strike's targets is left.
 int crslt_sel_unkn(Board *b, int *row, int *column, char intel);
 // Appends the target (row, column), marks it chosen and, for intel 'h',
 // marks its neighbours as near a target.

@@ -87,7 +87,16 @@ Image *load_picture_image(const char *program, const char *name, const char **re
     *reason = text;
     return nullptr;
   }
+  // The stream ends with the member. A GIF reader takes only the bytes the
+  // picture needs, so one that met the end of the member found the picture
+  // cut short: damaged, though the reader fills what is missing with 0.
+  // (A JPEG library reads ahead in blocks; its end of file says nothing.)
+  bool gif = image_file_kind(f) == 3;
   Image *im = image_read_stream(f, 8);
+  if (im && gif && std::feof(f)) {
+    image_free(im);
+    im = nullptr;
+  }
   std::fclose(f);
   if (!im) {
     std::snprintf(text, sizeof text, "Error reading Image resource %s", name);

@@ -5,8 +5,10 @@
 #include "dialog.h"
 #include "grid.h"
 #include "host.h"
+#include "icon.h"
 #include "keys.h"
 #include "mem.h"
+#include "nodisplay.h"
 #include "options.h"
 #include "rng.h"
 #include "screens.h"
@@ -84,7 +86,10 @@ int main(int argc, char **argv) {
   if (status != OPTIONS_RUN) return status;
   host_set_scale(opts.scale);
   host_sound_mute(opts.mute);
+  app_set_class_name(ICON_CLASS_NAME);
   App *app = app_new(argc, argv);
+  if (!app->host) nodisplay_exit();
+  icon_for_windows(app);
   uint64_t seed = 0;
   bool fixed_seed = false;
   if (!start_session(opts, &seed, &fixed_seed)) {

@@ -8,11 +8,31 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Keyword tests compare a prefix of the line.
 static bool starts_with(const char *line, const char *word) {
   return std::strncmp(line, word, std::strlen(word)) == 0;
+}
+
+// Opens a scenario or saved game for reading; none unless it is a regular
+// file. A FIFO or a terminal would block the reader, a device like
+// /dev/zero never ends and a folder holds no lines: none of them is a game
+// file. The name is looked at before opening, so that nothing else is ever
+// opened, and the opened file again, in case the name changed meanwhile.
+static FILE *open_game_file(const char *path) {
+  struct stat st;
+  if (!path || stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  FILE *f = fdopen(fd, "r");
+  if (!f) close(fd);
+  return f;
 }
 
 int scn_number(const char *field) {
@@ -95,7 +115,7 @@ int read_map(FILE *f, MapList *m) {
 
 int read_scnfile(const char *path, Scenario *s) {
   std::memset(s, 0, sizeof *s);
-  FILE *f = std::fopen(path, "r");
+  FILE *f = open_game_file(path);
   if (!f) return -1;
   int rc = read_parms(f, s);
   if (rc == 0) {

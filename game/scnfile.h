@@ -33,7 +33,7 @@ struct Scenario {
 };
 
 // Reads path into s (cleared first). 0 on success; -1 when the file cannot be
-// opened; otherwise the failing section's code (-2 wrong field count or a
+// opened or is not a regular file (a FIFO, a device, a folder); otherwise the failing section's code (-2 wrong field count or a
 // value out of range, -3 missing opening keyword, -4 early end of file, -5
 // missing ENDPARMS) minus 10 for PARMS, 20 for the first MAP, 30 for the second.
 int read_scnfile(const char *path, Scenario *s);

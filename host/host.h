@@ -281,6 +281,25 @@ int host_window_visible(host_window w);
 int host_window_minimised(host_window w);
 // The active window (the last shown or clicked), none when there is none.
 host_window host_active_window();
+// Makes w belong to owner (none: to nobody): the window system keeps it in
+// front of its owner and treats it as the owner's dialog (on X11 its
+// WM_TRANSIENT_FOR). Takes effect when w is next shown. 0 for a bad w, for
+// w itself as its owner, or for an owner that is not a window.
+int host_window_set_owner(host_window w, host_window owner);
+// The owner given to host_window_set_owner, none when there is none or it has gone.
+host_window host_window_owner(host_window w);
+// The picture every window of the program shows as its icon: width x height
+// pixels of 0xAARRGGBB (alpha not premultiplied), rows top to bottom, copied.
+// None (or a size of 0) goes back to the window system's default. Windows
+// made from now on show it at once, the others when next shown.
+int host_set_icon(const uint32_t* argb, int width, int height);
+// The name the window system groups the program's windows under (X11
+// WM_CLASS, Wayland app id), for a backend started after the call; none or
+// "" leaves the window system's default, the program file's name. A name
+// already given in the environment (SDL_VIDEO_X11_WMCLASS) wins.
+void host_set_class_name(const char* name);
+// The name given to host_set_class_name, "" when none was.
+const char* host_class_name();
 
 enum : uint32_t { HOST_FRAME_MOVE = 1, HOST_FRAME_SIZE = 2 };
 // Moves (HOST_FRAME_MOVE: frame x, y) and/or resizes (HOST_FRAME_SIZE:

@@ -146,7 +146,15 @@ struct window_obj {
   bool erase = false;
   bool dirty = false;  // framebuffer changed since it was last shown
   void* backend = nullptr;
+  host_window owner{};  // the window this one belongs to, if any
 };
+
+// The program's window icon (host_set_icon); empty when none was given.
+struct icon_picture {
+  std::vector<uint32_t> argb;
+  int w = 0, h = 0;
+};
+const icon_picture& window_icon();
 
 // A window device, limited to `sys` (client coordinates) when given.
 host_device device_new_window(host_window w, const region* sys);

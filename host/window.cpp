@@ -31,6 +31,16 @@ core_state& core() {
   return s;
 }
 
+icon_picture& icon_store() {
+  static icon_picture i;
+  return i;
+}
+
+std::string& class_name_store() {
+  static std::string name;
+  return name;
+}
+
 table<window_obj, K_WINDOW>& windows() {
   static table<window_obj, K_WINDOW> t;
   return t;
@@ -193,6 +203,8 @@ void windows_shutdown() {
   c.active = host_window{};
 }
 
+const icon_picture& window_icon() { return icon_store(); }
+
 }  // namespace hostimpl
 
 using namespace hostimpl;
@@ -338,6 +350,35 @@ int host_window_destroy(host_window h) {
 }
 
 int host_window_valid(host_window h) { return win(h) ? 1 : 0; }
+
+int host_window_set_owner(host_window h, host_window owner) {
+  window_obj* w = win(h);
+  if (!w || h == owner || (owner != host_window{} && !win(owner))) return 0;
+  w->owner = owner;
+  return 1;
+}
+
+host_window host_window_owner(host_window h) {
+  window_obj* w = win(h);
+  return w && win(w->owner) ? w->owner : host_window{};
+}
+
+void host_set_class_name(const char* name) { class_name_store() = name ? name : ""; }
+
+const char* host_class_name() { return class_name_store().c_str(); }
+
+int host_set_icon(const uint32_t* argb, int width, int height) {
+  icon_picture& i = icon_store();
+  if (!argb || width <= 0 || height <= 0) {
+    i = icon_picture{};
+    return 1;
+  }
+  if (width > 1024 || height > 1024) return 0;
+  i.argb.assign(argb, argb + size_t(width) * size_t(height));
+  i.w = width;
+  i.h = height;
+  return 1;
+}
 
 host_wndproc host_window_proc(host_window h) {
   window_obj* w = win(h);

@@ -36,17 +36,8 @@ fail() {
   exit 1
 }
 
-# Xvfb picks a free display number itself and writes it to the given descriptor.
-rm -f display.txt demo.out demo.err shot.png
-Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-1024x768x24}" -nolisten tcp 3>display.txt 2>xvfb.err &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s display.txt ] && break
-  sleep 0.1
-done
-[ -s display.txt ] || { cat xvfb.err; fail "Xvfb did not start"; }
-export DISPLAY=:$(head -n1 display.txt)
-echo "Xvfb on $DISPLAY"
+rm -f demo.out demo.err shot.png
+. "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
 # In a sanitizer build, the system libraries SDL loads (D-Bus, X drivers) keep
 # allocations at exit; our own code's leaks are checked by the unit tests.

@@ -109,6 +109,59 @@ int find_member(const char *dir, long n, long data_end, const char *pattern, lon
   return found;
 }
 
+// The stream handed out for a member: the archive's file, ending with the
+// member's last byte. Positions are those of the file, so a caller finds the
+// member where the directory puts it, but reading stops at the member's end
+// and no seek goes past it: a damaged or cut member ends early instead of
+// running into the next one. (Seeks before the member stay allowed: the
+// stream library moves to a block boundary below the target and reads up
+// to it.)
+struct MemberView {
+  FILE *file;
+  long end, at;
+};
+
+ssize_t member_read(void *cookie, char *buf, size_t n) {
+  auto *m = static_cast<MemberView *>(cookie);
+  size_t left = static_cast<size_t>(m->end - m->at);
+  if (n > left) n = left;
+  if (n == 0) return 0;
+  if (std::fseek(m->file, m->at, SEEK_SET) != 0) return -1;
+  size_t got = std::fread(buf, 1, n, m->file);
+  if (got == 0 && std::ferror(m->file)) return -1;
+  m->at += static_cast<long>(got);
+  return static_cast<ssize_t>(got);
+}
+
+int member_seek(void *cookie, off64_t *offset, int whence) {
+  auto *m = static_cast<MemberView *>(cookie);
+  long base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->at : whence == SEEK_END ? m->end : -1;
+  if (base < 0 || *offset < -base || *offset > m->end - base) return -1;
+  m->at = static_cast<long>(base + *offset);
+  *offset = m->at;
+  return 0;
+}
+
+int member_close(void *cookie) {
+  auto *m = static_cast<MemberView *>(cookie);
+  int closed = file_close(m->file);
+  mem_free(m);
+  return closed ? 0 : -1;
+}
+
+// The stream over [offset, offset + length) of f, which it takes over;
+// none (with f closed) when it cannot be made.
+FILE *member_stream(FILE *f, long offset, long length) {
+  auto *m = static_cast<MemberView *>(mem_alloc(sizeof(MemberView)));
+  *m = MemberView{f, offset + length, offset};
+  FILE *stream = fopencookie(m, "rb", cookie_io_functions_t{member_read, nullptr, member_seek, member_close});
+  if (!stream) {
+    file_close(f);
+    mem_free(m);
+  }
+  return stream;
+}
+
 // Bytes of UTF-8 sequences: a lead byte 11xxxxxx and the continuation
 // bytes 10xxxxxx that follow it.
 bool is_lead(char c) { return static_cast<unsigned char>(c) >= 0xC0; }
@@ -139,12 +192,13 @@ FILE *archive_open(const char *path, const char *pattern, int *length_out) {
       found = find_member(dir, n, start, pattern, &offset, &length);
     mem_free(dir);
   }
-  if (!found || std::fseek(f, offset, SEEK_SET) != 0) {
+  if (!found) {
     file_close(f);
     return nullptr;
   }
-  if (length_out) *length_out = static_cast<int>(length);
-  return f;
+  FILE *member = member_stream(f, offset, length);
+  if (member && length_out) *length_out = static_cast<int>(length);
+  return member;
 }
 
 int archive_match(const char *pattern, const char *name) {

@@ -13,9 +13,10 @@ inline constexpr int ARCHIVE_TRAILER_LENGTH = 26;
 int archive_present(const char *path);
 // Opens the file at path positioned at the first byte of the first member
 // whose name matches pattern (archive_match) and stores the member's size
-// through length_out (when given; 0 on failure). The caller reads at most
-// that many bytes and closes the stream. None when the file cannot be read,
-// carries no archive, its directory is damaged or no member matches.
+// through length_out (when given; 0 on failure). The stream ends with the
+// member: reads stop at its last byte and no seek goes past it (positions
+// are the file's). The caller closes the stream. None when the file cannot
+// be read, carries no archive, its directory is damaged or no member matches.
 FILE *archive_open(const char *path, const char *pattern, int *length_out);
 // 1 when name matches pattern: '*' matches any run of bytes, '?' exactly one
 // character (a whole UTF-8 sequence), any other byte itself; case counts.

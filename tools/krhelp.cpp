@@ -19,6 +19,7 @@
 #include "font.h"
 #include "graphics.h"
 #include "helpdoc.h"
+#include "icon.h"
 #include "input.h"
 #include "shapes.h"
 #include "text.h"
@@ -250,6 +251,7 @@ int main(int argc, char **argv) {
   viewer.doc = helpdoc_read(viewer.file.c_str());
   open_keyword(keyword);
 
+  app_set_class_name(ICON_CLASS_NAME);
   App *app = print ? nullptr : app_new(argc, argv);
   if (!app || !app->host) {
     lay_out();
@@ -259,6 +261,7 @@ int main(int argc, char **argv) {
     return viewer.doc ? 0 : 1;
   }
   viewer.app = app;
+  icon_for_windows(app);
   viewer.title_font = font_new(app, "ARIAL", FONT_BOLD, 24);
   viewer.body_font = font_new(app, "ARIAL", 0, 17);
   Rect screen = app->screen;

@@ -95,20 +95,84 @@ TEST_F(CrsltTest, RemainingShotsGoToOtherCellsOnceSeenCitiesAreTaken) {
 }
 
 TEST_F(CrsltTest, IntelligentFirstChoiceIsAFullyUnexploredBlock) {
-  EXPECT_EQ(strike(board_from(kOpen9), 'h', 3)[0], (std::pair<int, int>{1, 1}));
+  // Any cell whose whole block lies inside the open map scores 90.
+  for (uint64_t seed = 1; seed <= 50; seed++) {
+    record.human_brd = board_from(kOpen9);
+    rng_seed(seed);
+    crslt_tgt(nullptr, &list, 'h');
+    ASSERT_GE(list.count, 1);
+    int r = list.targets[0].row, c = list.targets[0].column;
+    EXPECT_TRUE(r >= 1 && r <= 7 && c >= 1 && c <= 7) << "seed " << seed << ": " << r << "," << c;
+  }
   // Water is never the target, but it is land worth revealing around it.
   Board lake = board_from({"~~~~~~~~~", "~~~~~~~~~", "~~~~~~~~~", "~~~~.~~~~", "~~~~~~~~~", "~~~~~~~~~",
                            "~~~~~~~~~", "~~~~~~~~~", "~~~~~~~~~"});
   EXPECT_EQ(strike(lake, 'h', 3)[0], (std::pair<int, int>{3, 4}));
-  Board wet = board_from({"~....", "~....", "~...."});
-  EXPECT_EQ(strike(wet, 'h', 3)[0], (std::pair<int, int>{1, 1}));
-  // Seen water adds 1, unseen land 10: (1, 2) beats (1, 1).
-  Board seen = board_from({"~....", "~....", "~...."}, {"10000", "10000", "10000"});
+  std::pair<int, int> wet = strike(board_from({"~....", "~....", "~...."}), 'h', 3)[0];
+  EXPECT_TRUE(wet.first == 1 && wet.second >= 1 && wet.second <= 3) << wet.first << "," << wet.second;
+  // Seen water adds 1, unseen land 10: (1, 2) scores 90, (1, 1) 63, (1, 3) 60.
+  Board seen = board_from({"~...", "~...", "~..."}, {"1000", "1000", "1000"});
   EXPECT_EQ(strike(seen, 'h', 3)[0], (std::pair<int, int>{1, 2}));
 }
 
 TEST_F(CrsltTest, IntelligentSpreadsItsShots) {
-  EXPECT_EQ(strike(board_from(kOpen9), 'h', 5), (Cells{{1, 1}, {1, 4}, {1, 7}, {4, 1}, {4, 4}}));
+  // After any first shot a fully unexplored block is left, so the second
+  // shot's block never touches the first one's.
+  for (uint64_t seed = 1; seed <= 200; seed++) {
+    record.human_brd = board_from(kOpen9);
+    rng_seed(seed);
+    crslt_tgt(nullptr, &list, 'h');
+    ASSERT_GE(list.count, 3);
+    std::pair<int, int> a{list.targets[0].row, list.targets[0].column};
+    std::pair<int, int> b{list.targets[1].row, list.targets[1].column};
+    EXPECT_GE(distance(a, b), 3) << "seed " << seed;
+  }
+}
+
+// Candidates sharing the top score: one more draw after the scoring draws
+// picks among them, so every tied cell is chosen about equally often, and the
+// chosen cell always has the top score.
+TEST_F(CrsltTest, EqualTopScoresAreBrokenAtRandom) {
+  const int seeds = 4900;
+  std::vector<int> intelligent(81), standard_rows(9);
+  for (int i = 0; i < seeds; i++) {
+    uint64_t seed = 5000 + static_cast<uint64_t>(i);
+    int r = -1, c = -1;
+    // Intelligent: the 49 cells whose block lies inside the map all score 90;
+    // the choice takes one draw.
+    human() = board_from(kOpen9);
+    rng_seed(seed);
+    ASSERT_EQ(crslt_sel_unkn(&human(), &r, &c, 'h'), 1);
+    ASSERT_TRUE(r >= 1 && r <= 7 && c >= 1 && c <= 7) << "seed " << seed << ": " << r << "," << c;
+    intelligent[r * 9 + c]++;
+    int after = rng_next();
+    rng_seed(seed);
+    rng_next();
+    ASSERT_EQ(after, rng_next()) << "seed " << seed << ": Intelligent takes exactly one draw";
+
+    // Standard: one score draw per cell in row order, then the tie draw.
+    rng_seed(seed);
+    int scores[81], top = 0;
+    for (int k = 0; k < 81; k++) top = std::max(top, scores[k] = rng_mod(10));
+    rng_next();  // the tie draw
+    int expected_next = rng_next();
+    rng_seed(seed);
+    ASSERT_EQ(crslt_sel_unkn(&human(), &r, &c, 'm'), 1);
+    ASSERT_EQ(scores[r * 9 + c], top) << "seed " << seed << ": " << r << "," << c;
+    standard_rows[r]++;
+    ASSERT_EQ(rng_next(), expected_next) << "seed " << seed << ": Standard takes 81 + 1 draws";
+  }
+  for (int r = 1; r <= 7; r++)
+    for (int c = 1; c <= 7; c++) {
+      // 100 expected, a standard deviation of about 10.
+      EXPECT_GT(intelligent[r * 9 + c], 50) << r << "," << c;
+      EXPECT_LT(intelligent[r * 9 + c], 150) << r << "," << c;
+    }
+  for (int r = 0; r < 9; r++) {
+    // 544 expected, a standard deviation of about 22.
+    EXPECT_GT(standard_rows[r], 440) << "row " << r;
+    EXPECT_LT(standard_rows[r], 650) << "row " << r;
+  }
 }
 
 // On random maps: while some land cell still has a fully unexplored block
@@ -166,8 +230,7 @@ TEST_F(CrsltTest, StandardFiresAtCellsAlreadyHit) {
 }
 
 TEST_F(CrsltTest, StandardScoresAtRandom) {
-  // Over many strikes an open map sees targets all over it (equal scores go
-  // to the first in row order, so the top rows are hit more often).
+  // Over many strikes an open map sees targets all over it.
   std::vector<int> hits(81);
   for (int i = 0; i < 300; i++) {
     record.human_brd = board_from(kOpen9);
@@ -175,7 +238,7 @@ TEST_F(CrsltTest, StandardScoresAtRandom) {
     crslt_tgt(nullptr, &list, 'm');
     for (int t = 0; t < list.count; t++) hits[list.targets[t].row * 9 + list.targets[t].column]++;
   }
-  EXPECT_GT(std::count_if(hits.begin(), hits.end(), [](int n) { return n > 0; }), 40);
+  EXPECT_EQ(std::count(hits.begin(), hits.end(), 0), 0);
 }
 
 TEST_F(CrsltTest, AddShotMarksNeighboursOnlyForIntelligent) {
@@ -203,6 +266,22 @@ TEST_F(CrsltTest, AddShotMarksNeighboursOnlyForIntelligent) {
 }
 
 TEST_F(CrsltTest, OtherLetterScoresLikeIntelligentWithoutSpreading) {
-  // No neighbour marks: the second shot only avoids the first cell itself.
-  EXPECT_EQ(strike(board_from(kOpen9), 'x', 3), (Cells{{1, 1}, {1, 3}, {1, 5}}));
+  // No neighbour marks: a later shot only avoids the cells next to earlier
+  // ones (their blocks hold a chosen cell), so blocks may overlap.
+  bool overlapped = false;
+  for (uint64_t seed = 1; seed <= 200; seed++) {
+    record.human_brd = board_from(kOpen9);
+    rng_seed(seed);
+    crslt_tgt(nullptr, &list, 'x');
+    for (int i = 0; i < list.count; i++) {
+      std::pair<int, int> a{list.targets[i].row, list.targets[i].column};
+      EXPECT_TRUE(a.first >= 1 && a.first <= 7 && a.second >= 1 && a.second <= 7) << "seed " << seed;
+      for (int j = 0; j < i; j++) {
+        int d = distance(a, {list.targets[j].row, list.targets[j].column});
+        EXPECT_GE(d, 2) << "seed " << seed;
+        overlapped = overlapped || d < 3;
+      }
+    }
+  }
+  EXPECT_TRUE(overlapped);
 }

@@ -1,12 +1,17 @@
 // Small helpers for the game tests: a private temporary folder and whole-file
 // reading and writing.
 #pragma once
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 // A fresh folder, removed with everything in it at the end of the test.
@@ -50,6 +55,39 @@ inline std::string read_text(const std::string &path) {
   s << in.rdbuf();
   return s.str();
 }
+
+// A FIFO at path for the rest of the scope. Opening a FIFO for reading
+// waits for a writer; once the patience has run out the guard keeps opening
+// and closing it for writing, so a reader stuck there sees an end of file and
+// the test fails instead of hanging.
+class FifoGuard {
+ public:
+  FifoGuard(const std::string &path, std::chrono::milliseconds patience)
+      : path_(path), made_(mkfifo(path.c_str(), 0600) == 0) {
+    if (!made_) return;
+    releaser_ = std::thread([this, patience] {
+      auto until = std::chrono::steady_clock::now() + patience;
+      while (!done_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      while (!done_) {
+        int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+  }
+  ~FifoGuard() {
+    done_ = true;
+    if (releaser_.joinable()) releaser_.join();
+    if (made_) unlink(path_.c_str());
+  }
+  bool made() const { return made_; }
+
+ private:
+  std::string path_;
+  bool made_;
+  std::atomic<bool> done_{false};
+  std::thread releaser_;
+};
 
 #include "board.h"
 

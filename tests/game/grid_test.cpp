@@ -146,8 +146,9 @@ TEST_F(Compositor, DrawBitmapAtCopiesTheWholePicture) {
 TEST_F(Compositor, PicturesComeFromTheProgramsArchiveOrGiveAReason) {
   TempDir dir;
   const std::string prog = dir.file("prog");
-  write_text(prog, archive_of({{"main.exe", "PROGRAM"}, {"red.gif", RED_GIF},
-                                            {"bad.gif", "GIF89a-not-really"}}));
+  // A member of no bytes right before an intact picture.
+  write_text(prog, archive_of({{"main.exe", "PROGRAM"}, {"empty.gif", ""}, {"red.gif", RED_GIF},
+                               {"bad.gif", "GIF89a-not-really"}}));
   const char *reason = nullptr;
   Image *im = load_picture_image(prog.c_str(), "red.gif", &reason);
   ASSERT_NE(im, nullptr) << (reason ? reason : "");
@@ -165,6 +166,7 @@ TEST_F(Compositor, PicturesComeFromTheProgramsArchiveOrGiveAReason) {
 
   struct Case { const char *program, *name, *reason; } cases[] = {
       {prog.c_str(), "none.gif", "Error opening Image resource none.gif"},
+      {prog.c_str(), "empty.gif", "Error reading Image resource empty.gif"},
       {prog.c_str(), "bad.gif", "Error reading Image resource bad.gif"},
       {"/nonexistent/prog", "red.gif", "Error opening Image resource red.gif"},
   };
@@ -173,6 +175,28 @@ TEST_F(Compositor, PicturesComeFromTheProgramsArchiveOrGiveAReason) {
     EXPECT_EQ(load_picture_bitmap(win, c.program, c.name, &reason), nullptr) << c.name;
     ASSERT_NE(reason, nullptr) << c.name;
     EXPECT_STREQ(reason, c.reason);
+  }
+}
+
+// A picture cut anywhere before the end of its pixel data fails as damaged,
+// even with an intact picture right after it in the archive; what follows
+// the pixel data (the terminator and ';') is not needed to show it.
+TEST_F(Compositor, ACutPictureMemberFailsAsDamaged) {
+  TempDir dir;
+  const std::string prog = dir.file("prog");
+  const size_t data_end = RED_GIF.size() - 2;
+  for (size_t n = 1; n <= RED_GIF.size(); n++) {
+    write_text(prog, archive_of({{"main.exe", "PROGRAM"}, {"cut.gif", RED_GIF.substr(0, n)}, {"red.gif", RED_GIF}}));
+    const char *reason = nullptr;
+    Image *im = load_picture_image(prog.c_str(), "cut.gif", &reason);
+    if (n < data_end) {
+      EXPECT_EQ(im, nullptr) << "cut after " << n << " bytes";
+      EXPECT_STREQ(reason, "Error reading Image resource cut.gif") << "cut after " << n << " bytes";
+    } else {
+      ASSERT_NE(im, nullptr) << "cut after " << n << " bytes: " << (reason ? reason : "");
+      EXPECT_EQ(im->rows8[0][0], 0) << "the one pixel, red";
+    }
+    image_free(im);
   }
 }
 

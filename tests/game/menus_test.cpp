@@ -127,6 +127,17 @@ TEST_F(Menus, LoadWithoutASavedGameKeepsTheScreen) {
   EXPECT_NE(shown[0].find("No saved game file to load"), std::string::npos) << shown[0];
 }
 
+TEST_F(Menus, LoadFromAFifoSaysThereIsNoSavedGameAtOnce) {
+  intro_create(win);
+  FifoGuard fifo("game.sav", std::chrono::milliseconds(1000));
+  ASSERT_TRUE(fifo.made());
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(menu_bar_accelerator(b->menubar, 'L'), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_EQ(b->st, 1) << "the game goes on where it was";
+  EXPECT_EQ(shown, (std::vector<std::string>{"Error: No saved game file to load"}));
+}
+
 TEST_F(Menus, NewGameOpensTheScenarioScreen) {
   intro_create(win);
   EXPECT_EQ(menu_bar_accelerator(b->menubar, 'N'), 1);

@@ -7,53 +7,7 @@
 # Usage: play_headless_test.sh KETTLERAIN RUNDIR WORKDIR
 . "$(dirname "$0")/headless_run.sh"
 
-main="window Vorli's Kettlerain"
-{
-  echo "$main"
-  echo "shot intro.png"
-  echo "key n control"        # File / New Game
-  echo "shot scenario.png"
-  echo "click 150 224"        # Small
-  echo "click 530 274"        # Intelligent
-  echo "click 100 532"        # START
-  echo "shot select.png"
-  echo "click 15 12"          # the File menu
-  echo "click 58 66"          # Save Game: a note to confirm
-  echo "window NOTE"
-  echo "click 200 130"        # Okay
-  echo "$main"
-  # Turn after turn, three cells of the 5 x 5 map and FIRE, then the OK of
-  # the player's strike and of the computer's; the first turn ends in the
-  # saved-game screen with an OK of its own. Clicks that come after the war
-  # has ended fall on no button and are ignored.
-  n=0
-  turn=0
-  while [ $n -lt 27 ]; do
-    for _ in 1 2 3; do
-      cell=$((n % 25))
-      echo "click $((318 + 25 + 50 * (cell % 5))) $((80 + 25 + 50 * (cell / 5)))"
-      n=$((n + 1))
-    done
-    [ $turn = 0 ] && echo "shot marked.png"
-    echo "click 154 500"      # FIRE
-    [ $turn = 0 ] && echo "shot strike.png"
-    echo "click 154 512"      # OK: on to the computer's strike
-    [ $turn = 0 ] && echo "shot answer.png"
-    echo "click 154 512"      # OK: end of turn
-    if [ $turn = 0 ]; then
-      echo "shot saved.png"
-      echo "click 100 532"    # OK of "Game Saved"
-    fi
-    turn=$((turn + 1))
-  done
-  echo "shot end.png"
-  echo "click 100 532"        # OK of the end of the war: back to the intro
-  echo "shot intro2.png"
-  echo "click 15 12"          # the File menu
-  echo "click 58 49"          # Load Game: the war saved in the first turn
-  echo "shot loaded.png"
-  echo "close"
-} >script.txt
+bash "$(dirname "$0")/war_script.sh" >script.txt
 
 KR_HOST=headless KR_HOST_SCRIPT=script.txt SDL_AUDIODRIVER=dummy timeout 120 ./kettlerain \
   >game.out 2>game.err

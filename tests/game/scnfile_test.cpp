@@ -80,6 +80,22 @@ TEST_F(ScnFileTest, ReturnCodes) {
   EXPECT_EQ(read_scnfile(dir.file("missing.map").c_str(), &s), -1);
 }
 
+// Only a regular file is read: a FIFO, a device or a folder counts as no
+// file at all, at once, and a link to a regular file is followed.
+TEST_F(ScnFileTest, WhatIsNotARegularFileCannotBeOpened) {
+  FifoGuard fifo(dir.file("fifo.sav"), std::chrono::milliseconds(1000));
+  ASSERT_TRUE(fifo.made());
+  std::filesystem::create_directory(dir.file("folder.sav"));
+  for (std::string path : {dir.file("fifo.sav"), dir.file("folder.sav"), std::string("/dev/null")}) {
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(read_scnfile(path.c_str(), &s), -1) << path;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << path;
+  }
+  write_text(dir.file("real.map"), std::string(kParms) + kHuman + kComp);
+  std::filesystem::create_symlink(dir.file("real.map"), dir.file("link.map"));
+  EXPECT_EQ(read_scnfile(dir.file("link.map").c_str(), &s), 0);
+}
+
 TEST_F(ScnFileTest, ReadsValuesAndEntries) {
   ASSERT_EQ(read(std::string(kParms) + kHuman + kComp), 0);
   EXPECT_EQ(s.size, 3);

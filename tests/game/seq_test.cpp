@@ -6,6 +6,8 @@
 #include "bitmap.h"
 #include "bvf.h"
 #include "control.h"
+#include "dialog.h"
+#include "font.h"
 #include "game_fixture.h"
 #include "graphics.h"
 #include "log.h"
@@ -17,6 +19,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -157,6 +160,63 @@ TEST_F(Game, ASavedWarLoadsBackAndAFailedLoadKeepsTheWar) {
     EXPECT_EQ(b->save_flg, 1) << path;
     EXPECT_EQ(b->intel, 'h') << path;
   }
+}
+
+// Pixels of the success text's blue in the band where it is drawn.
+int saved_text_pixels(Window *win) {
+  int n = 0;
+  for (int y = 130; y < 240; y++)
+    for (int x = 0; x < 778; x++) n += host_window_pixel(win->host_part.window, x, y) == RGB_BLUE;
+  return n;
+}
+
+TEST_F(Game, TheEndOfTurnSaysGameSavedOnlyOnceTheSaveSucceeded) {
+  TempDir dir;
+  InDir in(dir.path());
+  b->arial48 = font_new(app, "ARIAL", 1, 48);
+  ASSERT_NE(b->arial48, nullptr);
+  cities(2, 3);
+  b->st = 6;
+
+  b->save_flg = 1;
+  eturn_create(win);
+  drain();
+  EXPECT_EQ(b->save_flg, 0);
+  EXPECT_NE(read_text("game.sav").find("ENDMAP"), std::string::npos);
+  EXPECT_GT(saved_text_pixels(win), 500) << "Game Saved / Successfully";
+  ASSERT_NE(b->okbutton, nullptr);
+  eturn_destroy(win);
+
+  // A folder in the way: the save fails, and while its message is up the
+  // main window behind it shows no success.
+  std::filesystem::remove("game.sav");
+  std::filesystem::create_directory("game.sav");
+  // The idle hook runs when nothing is queued, pending paints included.
+  struct Behind {
+    App *app;
+    Window *main;
+  } behind{app, win};
+  EXPECT_EXIT(
+      {
+        host_headless_set_idle(
+            [](void *ctx) {
+              auto *t = static_cast<Behind *>(ctx);
+              for (int i = t->app->window_count - 1; i >= 0; i--) {
+                Window *w = t->app->windows[i];
+                if (w == t->main || !(w->visible & 1)) continue;
+                DialogData *d = dialog_data(w);
+                std::fprintf(stderr, "%s: %s; blue behind it: %d\n", win_get_title(w), d && d->text ? d->text : "",
+                             saved_text_pixels(t->main));
+                win_hide(w);
+                return;
+              }
+            },
+            &behind);
+        b->save_flg = 1;
+        eturn_create(win);
+      },
+      ::testing::ExitedWithCode(255), "Error: Failed to write file 'game.sav'!; blue behind it: 0\n");
+  font_release(b->arial48);
 }
 
 // The top-level Control of the window with this text.

@@ -172,10 +172,11 @@ class StrikeScreen : public ::testing::Test {
   // Whether the window's area shows just this text as the screens draw it
   // (centred across the area from its top), compared pixel by pixel with
   // the text drawn on a blank window.
-  ::testing::AssertionResult shows_text(Rect area, Font *font, Colour colour, const char *text) {
+  ::testing::AssertionResult shows_text(Rect area, Font *font, Colour colour, const char *text,
+                                        uint32_t paper = PANEL_GREY) {
     Window *ref = win_new(app, 0, 0, 778, 520, "reference", 0);
     Graphics *g = gr_new_window(ref);
-    gr_set_colour(g, colour_rgb(224, 224, 224));
+    gr_set_colour(g, colour_rgb((paper >> 16) & 0xFF, (paper >> 8) & 0xFF, paper & 0xFF));
     g->fill_rect(g, 0, 0, 778, 520);
     if (text) screen_text(g, font, colour, area.x, area.y, area.width, area.height, text);
     gr_del(g);
@@ -183,7 +184,7 @@ class StrikeScreen : public ::testing::Test {
     for (int y = area.y; y < area.y + area.height; y++)
       for (int x = area.x; x < area.x + area.width; x++) {
         uint32_t want = host_window_pixel(ref->host_part.window, x, y);
-        if (want != PANEL_GREY) inked++;
+        if (want != paper) inked++;
         if (pixel(x, y) != want) differ++;
       }
     win_del(ref);

@@ -100,3 +100,38 @@ TEST(Regions, EmptyHugeAndBadInputs) {
   host_region_delete(n);
   host_region_delete(h);
 }
+
+// Rectangles one above the other: equal rows merge only where they touch;
+// the rows of a gap between them stay out, whatever the operation.
+TEST(Regions, RowsMergeOnlyAcrossNoGap) {
+  struct Case {
+    const char* what;
+    host_rect a, b;
+    int op;
+    std::vector<host_rect> want;
+  } cases[] = {
+      {"union with a gap", {0, 0, 10, 5}, {0, 10, 10, 5}, HOST_RGN_OR, {{0, 0, 10, 5}, {0, 10, 10, 5}}},
+      {"union with a one-row gap", {0, 0, 10, 5}, {0, 6, 10, 4}, HOST_RGN_OR, {{0, 0, 10, 5}, {0, 6, 10, 4}}},
+      {"union, lower one first", {2, 20, 4, 3}, {2, 0, 4, 3}, HOST_RGN_OR, {{2, 0, 4, 3}, {2, 20, 4, 3}}},
+      {"exclusive or with a gap", {0, 0, 10, 5}, {0, 7, 10, 5}, HOST_RGN_XOR, {{0, 0, 10, 5}, {0, 7, 10, 5}}},
+      {"touching rows merge", {0, 0, 10, 5}, {0, 5, 10, 5}, HOST_RGN_OR, {{0, 0, 10, 10}}},
+  };
+  for (const Case& c : cases) {
+    host_region a = host_region_create(&c.a), b = host_region_create(&c.b), d = host_region_create(nullptr);
+    EXPECT_EQ(host_region_combine(d, a, b, c.op), c.want.size() == 1 ? HOST_REGION_SIMPLE : HOST_REGION_COMPLEX)
+        << c.what;
+    std::vector<host_rect> got = rects_of(d);
+    ASSERT_EQ(got.size(), c.want.size()) << c.what;
+    for (size_t i = 0; i < got.size(); i++) {
+      EXPECT_EQ((std::vector<int>{got[i].x, got[i].y, got[i].w, got[i].h}),
+                (std::vector<int>{c.want[i].x, c.want[i].y, c.want[i].w, c.want[i].h}))
+          << c.what << ", rectangle " << i;
+    }
+    for (int y = -1; y < 25; y++) {
+      const bool in_a = host_region_contains(a, 3, y) != 0, in_b = host_region_contains(b, 3, y) != 0;
+      EXPECT_EQ(host_region_contains(d, 3, y) != 0, c.op == HOST_RGN_OR ? in_a || in_b : in_a != in_b)
+          << c.what << " at y " << y;
+    }
+    for (host_region r : {a, b, d}) host_region_delete(r);
+  }
+}

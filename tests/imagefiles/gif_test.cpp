@@ -467,3 +467,101 @@ TEST(GifWrite, FileFunctions) {
   EXPECT_TRUE(read_file_bytes("empty.gif").empty());
   EXPECT_EQ(gif_write_file("no-such-dir/x.gif", nullptr), 0);
 }
+
+TEST(GifRaster, TheTablesLastCodeDecodesThenAClearCodeStartsOver) {
+  // Min code size 2: single-pixel codes define one code each, until the
+  // table's last code, 4095, is defined. 4095 and 4094 must then decode as
+  // the strings they were given, and a clear code after the full table
+  // starts over with 3-bit codes. Once from the start of the stream, and
+  // once after a first row that an early end code stopped (the decoder then
+  // checks every code as it arrives, and codes 6 and 7 were spent on the
+  // stopped row, so the definitions start at 8).
+  for (bool stopped_first : {false, true}) {
+    SCOPED_TRACE(stopped_first ? "after a stopped row" : "from the start");
+    CodeWriter w;
+    int running = 6, bits = 3, max = 8;
+    auto put = [&](int code) {
+      w.put(code, bits);
+      running++;
+      if (running > max && bits < 12) max <<= 1, bits++;
+    };
+    auto restart = [&] { running = 6, bits = 3, max = 8; };
+    auto pixel = [](int k) { return (k * 5 + k / 7) % 4; };  // k = 1 .. n
+    put(4);
+    restart();
+    int first_slot = 6;
+    if (stopped_first) {
+      put(2);
+      put(5);  // two pixels of the 3-pixel first row are still missing
+      first_slot = 8;
+    }
+    const int n = 4095 - first_slot + 2;  // the n-th pixel code defines 4095
+    Bytes want;
+    for (int k = 1; k <= n; k++) {
+      put(pixel(k));
+      want.push_back(uint8_t(pixel(k)));
+    }
+    ASSERT_EQ(bits, 12);
+    put(4095);
+    put(4094);
+    for (int k : {n - 1, n, n - 2, n - 1}) want.push_back(uint8_t(pixel(k)));
+    ASSERT_NE(pixel(n - 1), pixel(n)) << "the pair must show its order";
+    put(4);
+    restart();
+    put(1);
+    put(3);
+    put(6);  // the first code defined after the clear: "1 3"
+    for (int p : {1, 3, 1, 3}) want.push_back(uint8_t(p));
+    put(5);
+
+    const Bytes raster = w.raster(2);
+    FILE *f = stream_of(raster);
+    LzwDecoder *d = lzw_decoder_new();
+    lzw_decoder_init(f, d);
+    if (stopped_first) {
+      Bytes first(3, 0);
+      lzw_decode_line(f, d, first.data(), 3);
+      EXPECT_EQ(first, (Bytes{2, 0, 0}));
+    }
+    Bytes row(want.size(), 0);
+    lzw_decode_line(f, d, row.data(), int(row.size()));
+    lzw_decoder_free(d);
+    fclose(f);
+    for (size_t k = size_t(n) - 4; k < want.size(); k++) EXPECT_EQ(row[k], want[k]) << "pixel " << k;
+    EXPECT_TRUE(row == want) << "the rest of the row";
+  }
+}
+
+TEST(GifRead, ThePixelLimitCountsEveryImageOfAFile) {
+  // With a limit of 100 pixels: images of 36, 36 and 28 pixels reach it
+  // exactly and are read; after them even one pixel is over it. Each read
+  // of a file starts with the whole limit again.
+  const long old = gif_set_pixel_limit(100);
+  GifFile *gif = make_gif(6, 6, 2, [](int x, int y) { return (x + y) % 4; });
+  for (auto size : {std::pair<int, int>{6, 6}, {7, 4}, {1, 1}}) {
+    GifBlock *block = gif_block_new();
+    block->intro = ',';
+    block->image = make_image(size.first, size.second, [](int x, int) { return x % 4; });
+    gif_add_block(gif, block);
+  }
+  const Bytes bytes = write_gif(gif);
+  for (int read = 0; read < 2; read++) {
+    GifFile *back = read_gif(bytes);
+    ASSERT_EQ(back->block_count, 4) << "read " << read;
+    for (int i = 0; i < 3; i++) {
+      ASSERT_NE(back->blocks[i]->image->rows, nullptr) << "image " << i << ", read " << read;
+      expect_same_pixels(gif->blocks[i]->image, back->blocks[i]->image);
+    }
+    EXPECT_EQ(back->blocks[3]->image->rows, nullptr) << "the pixel over the limit, read " << read;
+    gif_free(back);
+  }
+  // A single image over the limit is refused on its own.
+  GifFile *big = make_gif(11, 10, 2, [](int x, int) { return x % 4; });
+  GifFile *back = read_gif(write_gif(big));
+  ASSERT_EQ(back->block_count, 1);
+  EXPECT_EQ(back->blocks[0]->image->rows, nullptr);
+  gif_free(back);
+  gif_free(big);
+  gif_free(gif);
+  gif_set_pixel_limit(old);
+}

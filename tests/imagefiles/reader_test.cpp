@@ -686,3 +686,55 @@ TEST(JpegReader, TargetPaletteAndBrokenFiles) {
     }
   }
 }
+
+TEST(PngReader, TransparencyOf128IsTransparentAtDepth8) {
+  // PNG alpha a arrives as transparency 255 - a: alpha 127 is transparency
+  // 128, the first that counts as transparent; alpha 128 is still opaque.
+  const int alphas[] = {255, 128, 127, 0};
+  const bool transparent[] = {false, false, true, true};
+  {
+    SCOPED_TRACE("grey with alpha: the ramp's transparent entry");
+    PngLayout layout;
+    layout.colour_type = PNG_COLOR_TYPE_GRAY_ALPHA;
+    layout.width = 4;
+    ImagePtr image = read_bytes(png_bytes(layout, [&](int x, int) { return std::vector<int>{255, alphas[x]}; }), 8);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->palette_count, 256) << "255 greys and the transparent entry";
+    for (int x = 0; x < 4; x++)
+      EXPECT_EQ(image->rows8[0][x], transparent[x] ? 255 : 254) << "alpha " << alphas[x];
+  }
+  {
+    SCOPED_TRACE("RGBA: the cube's transparent entry");
+    PngLayout layout;
+    layout.colour_type = PNG_COLOR_TYPE_RGB_ALPHA;
+    layout.width = 4;
+    ImagePtr image =
+        read_bytes(png_bytes(layout, [&](int x, int) { return std::vector<int>{255, 0, 0, alphas[x]}; }), 8);
+    ASSERT_NE(image, nullptr);
+    for (int x = 0; x < 4; x++)
+      EXPECT_EQ(image->rows8[0][x], transparent[x] ? 255 : 180) << "alpha " << alphas[x];
+  }
+}
+
+TEST(PngReader, ColourCubeSideIsTheLargestThatFits) {
+  // The side s is the largest of 6 .. 1 with s^3 <= a - t: a count that is
+  // a whole cube takes that cube, with no greys left.
+  struct Case {
+    int a, t, side, greys;
+  } cases[] = {
+      {28, 1, 3, 0}, {27, 0, 3, 0},  {26, 0, 2, 18}, {126, 1, 5, 0}, {125, 1, 4, 60},
+      {9, 1, 2, 0},  {217, 1, 6, 0}, {216, 1, 5, 90}, {2, 1, 1, 0},  {256, 1, 6, 39},
+  };
+  for (const Case &c : cases) {
+    PngRowInfo info = {};
+    Palette *cube = palette_colour_cube(c.a, c.t, &info);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->count, c.a) << c.a << " colours, t " << c.t;
+    EXPECT_EQ(info.cube_side, c.side) << c.a << " colours, t " << c.t;
+    EXPECT_EQ(info.cube_size, c.side * c.side * c.side) << c.a << " colours, t " << c.t;
+    EXPECT_EQ(info.grey_count, c.greys) << c.a << " colours, t " << c.t;
+    EXPECT_EQ(info.white_index, c.side * c.side * c.side - 1) << c.a << " colours, t " << c.t;
+    if (c.side > 1) EXPECT_EQ(cube->colours[info.white_index], colour_rgb(255, 255, 255)) << c.a << " colours";
+    palette_free(cube);
+  }
+}

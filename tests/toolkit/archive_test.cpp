@@ -1,5 +1,6 @@
 #include "archive.h"
 #include "run_folder.h"
+#include "same_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ TEST(ArchiveTest, PackedProgramFindsItsMembers) {
   Found program = open_member(self, "main.exe");
   ASSERT_TRUE(program.ok);
   EXPECT_EQ(program.offset, 0);
-  EXPECT_EQ(program.bytes.substr(0, 4), "\x7f" "ELF");
+  EXPECT_TRUE(same_bytes(program.bytes.substr(0, 4), "\x7f" "ELF"));
 
   long at = static_cast<long>(program.bytes.size()) + 1;
   std::string dir = "main.exe" + std::string(1, '\0') + std::to_string(program.bytes.size()) + std::string(1, '\0');
@@ -115,7 +116,7 @@ TEST(ArchiveTest, PackedProgramFindsItsMembers) {
     Found got = open_member(self, m.name.c_str());
     ASSERT_TRUE(got.ok) << m.name;
     EXPECT_EQ(got.offset, at) << m.name;
-    EXPECT_EQ(got.bytes, expected) << m.name;
+    EXPECT_TRUE(same_bytes(got.bytes, expected)) << m.name;
     at += static_cast<long>(expected.size()) + 1;
     dir += m.name + std::string(1, '\0') + std::to_string(expected.size()) + std::string(1, '\0');
   }
@@ -123,9 +124,9 @@ TEST(ArchiveTest, PackedProgramFindsItsMembers) {
   std::string whole = file_bytes(self);
   std::string tail = dir + std::string(1, '\0') + std::to_string(dir.size()) + std::string(1, '\0') + ARCHIVE_TRAILER;
   ASSERT_EQ(whole.size(), at + tail.size());
-  EXPECT_EQ(whole.substr(static_cast<size_t>(at)), tail);
+  EXPECT_TRUE(same_bytes(whole.substr(static_cast<size_t>(at)), tail));
   // The program before packing is followed by its separator and the first member.
-  EXPECT_EQ(whole.substr(0, program.bytes.size()), program.bytes);
+  EXPECT_TRUE(same_bytes(whole.substr(0, program.bytes.size()), program.bytes));
   EXPECT_EQ(whole[program.bytes.size()], '\0');
 }
 
@@ -154,7 +155,7 @@ TEST(ArchiveTest, PatternsPickTheFirstMatch) {
     if (!got.ok || !c.member) continue;
     Found direct = open_member(self, c.member);
     EXPECT_EQ(got.offset, direct.offset) << c.pattern;
-    EXPECT_EQ(got.bytes, direct.bytes) << c.pattern;
+    EXPECT_TRUE(same_bytes(got.bytes, direct.bytes)) << c.pattern;
   }
   EXPECT_EQ(archive_open(self, nullptr, nullptr), nullptr);
   FILE *f = archive_open(self, "city.gif", nullptr);  // the length is optional
@@ -216,7 +217,7 @@ TEST_F(ArchiveFileTest, DamagedArchivesGiveNone) {
   Found two = open_member("good", "two");
   ASSERT_TRUE(two.ok);
   EXPECT_EQ(two.offset, 14);
-  EXPECT_EQ(two.bytes, "second!");
+  EXPECT_TRUE(same_bytes(two.bytes, "second!"));
 
   // Member data, then a directory given as it stands.
   auto with_dir = [](const std::string &data, const std::string &dir) {
@@ -250,7 +251,7 @@ TEST_F(ArchiveFileTest, DamagedArchivesGiveNone) {
       {"name without its 0", [&] { return with_dir(program, "main.exe"); }},
   };
   put_file("control", with_dir(program, "main.exe" + z + "7" + z));
-  EXPECT_EQ(open_member("control", "main.exe").bytes, "PROGRAM") << "the undamaged form of the cases below";
+  EXPECT_TRUE(same_bytes(open_member("control", "main.exe").bytes, "PROGRAM")) << "the undamaged form of the cases below";
   for (const Case &c : cases) {
     std::string bytes = c.make();
     put_file("damaged", bytes);
@@ -263,4 +264,68 @@ TEST_F(ArchiveFileTest, DamagedArchivesGiveNone) {
   EXPECT_FALSE(open_member("plain", "*").ok);
   EXPECT_EQ(archive_present("missing"), 0);
   EXPECT_FALSE(open_member("missing", "*").ok);
+}
+
+TEST_F(ArchiveFileTest, AMemberStreamEndsWithItsMember) {
+  put_file("prog", make_archive({{"main.exe", "PROGRAM"}, {"one", "first"}, {"none", ""}, {"two", "second!"}}));
+  // "one" at 8..12, "none" at 14 with no bytes, "two" at 15..21.
+  int length = -1;
+  FILE *f = archive_open("prog", "one", &length);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(length, 5);
+  EXPECT_EQ(std::ftell(f), 8);
+  char buf[64];
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 5u);
+  EXPECT_EQ(std::string(buf, 5), "first");
+  EXPECT_NE(std::feof(f), 0);
+  EXPECT_EQ(std::fgetc(f), EOF) << "no separator, no next member";
+  // The end is the member's; positions are the file's.
+  EXPECT_EQ(std::fseek(f, 0, SEEK_END), 0);
+  EXPECT_EQ(std::ftell(f), 13);
+  EXPECT_NE(std::fseek(f, 1, SEEK_CUR), 0);
+  EXPECT_NE(std::fseek(f, 14, SEEK_SET), 0);
+  EXPECT_EQ(std::fseek(f, -2, SEEK_CUR), 0);
+  EXPECT_EQ(std::fgetc(f), 's');
+  EXPECT_EQ(std::fseek(f, 8, SEEK_SET), 0);
+  EXPECT_EQ(std::fgetc(f), 'f');
+  EXPECT_EQ(std::fseek(f, 12, SEEK_SET), 0);
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 1u);
+  std::fclose(f);
+
+  f = archive_open("prog", "none", &length);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(length, 0);
+  EXPECT_EQ(std::fgetc(f), EOF);
+  std::fclose(f);
+
+  f = archive_open("prog", "two", &length);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 7u) << "the directory after it is not read";
+  std::fclose(f);
+}
+
+TEST_F(ArchiveFileTest, TheFirstOfSeveralMatchingMembersWins) {
+  put_file("several", make_archive({{"main.exe", "PROGRAM"},
+                                    {"a.gif", "first a"},
+                                    {"b.gif", "then b"},
+                                    {"a.gif", "second a"},
+                                    {"sub/a.gif", "deep a"}}));
+  struct Case {
+    const char *pattern, *bytes;
+    long offset;
+  } cases[] = {
+      {"a.gif", "first a", 8},      // the same name twice
+      {"*.gif", "first a", 8},      // every picture matches
+      {"?.gif", "first a", 8},
+      {"*a.gif", "first a", 8},     // a.gif twice and sub/a.gif
+      {"*/a.gif", "deep a", 32},
+      {"b*", "then b", 16},
+      {"*", "PROGRAM", 0},
+  };
+  for (const Case &c : cases) {
+    Found got = open_member("several", c.pattern);
+    ASSERT_TRUE(got.ok) << c.pattern;
+    EXPECT_EQ(got.offset, c.offset) << c.pattern;
+    EXPECT_TRUE(same_bytes(got.bytes, c.bytes)) << c.pattern;
+  }
 }

@@ -318,3 +318,78 @@ TEST(ImageLine, CoversEachColumnOrRowOnce) {
 }
 
 }  // namespace
+
+// A translucent fill gives every pixel c + (p - c) * t / 256, truncated
+// toward zero, byte by byte, whatever the size of the fill: a few pixels and
+// a large area must agree.
+TEST(ImageFill, TranslucentFillsRoundAlikeAtEverySize) {
+  const Colour colours[] = {colour_trgb(1, 255, 255, 255), colour_trgb(64, 0, 128, 255), colour_trgb(127, 200, 3, 77),
+                            colour_trgb(128, 255, 255, 255), colour_trgb(200, 10, 250, 0),
+                            colour_trgb(254, 0, 0, 0)};
+  const int32_t sizes[][2] = {{1, 1}, {4, 4}, {15, 17}, {16, 16}, {40, 7}};
+  auto old_pixel = [](int32_t x, int32_t y) {
+    return colour_trgb((x * 37 + y * 11) & 255, (x * 53 + y) & 255, (y * 71 + x * 3) & 255, (x * y * 13) & 255);
+  };
+  for (Colour c : colours)
+    for (const auto &size : sizes) {
+      Image *image = image_create(size[0], size[1], 32);
+      for (int32_t y = 0; y < size[1]; y++)
+        for (int32_t x = 0; x < size[0]; x++) image->rows32[y][x] = old_pixel(x, y);
+      Graphics *g = gr_new_image(image);
+      gr_set_colour(g, c);
+      EXPECT_EQ(g->fill_rect(g, 0, 0, size[0], size[1]), 1);
+      const int t = colour_t(c);
+      int wrong = 0;
+      std::string first;
+      for (int32_t y = 0; y < size[1]; y++)
+        for (int32_t x = 0; x < size[0]; x++) {
+          const Colour p = old_pixel(x, y);
+          Colour want = 0;
+          for (int k = 0; k < 4; k++) {
+            const int ck = int(c >> (8 * k)) & 255, pk = int(p >> (8 * k)) & 255;
+            want |= Colour(ck + (pk - ck) * t / 256) << (8 * k);
+          }
+          if (image->rows32[y][x] != want && wrong++ == 0)
+            first = std::to_string(x) + "," + std::to_string(y) + ": " + rgbt(image->rows32[y][x]) + " for " +
+                    rgbt(want) + " over " + rgbt(p);
+        }
+      EXPECT_EQ(wrong, 0) << rgbt(c) << " over " << size[0] << " x " << size[1] << ", first at " << first;
+      gr_del(g);
+      image_free(image);
+    }
+}
+
+// 8-bit to 8-bit: a source entry with transparency below 128 is written
+// through the nearest destination entry; 128 and above leave the
+// destination alone. Between two images and within one.
+TEST(ImageCopy, EightBitTransparencyCutIsAt128) {
+  const Colour src_palette[] = {colour_trgb(127, 255, 0, 0), colour_trgb(128, 0, 255, 0), colour_rgb(0, 0, 255),
+                                colour_trgb(255, 255, 255, 255), colour_trgb(129, 0, 0, 0)};
+  const Colour dst_palette[] = {white, colour_rgb(250, 0, 0), colour_rgb(0, 250, 0), colour_rgb(0, 0, 250)};
+  Image *src = image_create(5, 1, 8);
+  image_set_palette(src, 5, src_palette);
+  for (int x = 0; x < 5; x++) src->rows8[0][x] = uint8_t(x);
+  Image *dst = image_create(5, 1, 8);
+  image_set_palette(dst, 4, dst_palette);
+  for (int x = 0; x < 5; x++) dst->rows8[0][x] = 0;
+  Graphics *gs = gr_new_image(src), *gd = gr_new_image(dst);
+  EXPECT_EQ(gd->copy_area(gd, 0, 0, gs, 0, 0, 5, 1), 1);
+  EXPECT_EQ((std::vector<int>{dst->rows8[0][0], dst->rows8[0][1], dst->rows8[0][2], dst->rows8[0][3], dst->rows8[0][4]}),
+            (std::vector<int>{1, 0, 3, 0, 0}))
+      << "between two images";
+  // Within one image that has transparent entries: columns 0 .. 4 onto 5 .. 9.
+  Image *one = image_create(10, 1, 8);
+  image_set_palette(one, 5, src_palette);
+  for (int x = 0; x < 10; x++) one->rows8[0][x] = uint8_t(x < 5 ? x : 2);
+  Graphics *go = gr_new_image(one);
+  EXPECT_EQ(go->copy_area(go, 5, 0, go, 0, 0, 5, 1), 1);
+  std::vector<int> right;
+  for (int x = 5; x < 10; x++) right.push_back(one->rows8[0][x]);
+  EXPECT_EQ(right, (std::vector<int>{0, 2, 2, 2, 2})) << "within one image";
+  gr_del(gs);
+  gr_del(gd);
+  gr_del(go);
+  image_free(src);
+  image_free(dst);
+  image_free(one);
+}

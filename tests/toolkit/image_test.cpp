@@ -255,3 +255,37 @@ TEST(ImageNearestIndex, UsesThePalette) {
 }
 
 }  // namespace
+
+TEST(ImageTo8Bit, ExactlyTwoHundredFiftySixColoursKeepTheirOwnPalette) {
+  // 256 distinct colours in a scrambled order (pixel i has red k = i * 97
+  // mod 256, which visits every k), then 64 pixels repeating some of them.
+  // Once all opaque; once with red 255 and the repeats transparent, in
+  // several colours that all become the one transparent white: 255 opaque
+  // colours and it.
+  auto key = [](Colour c) {
+    return uint32_t(colour_t(c)) << 24 | uint32_t(colour_r(c)) << 16 | uint32_t(colour_g(c)) << 8 | colour_b(c);
+  };
+  for (bool some_transparent : {false, true}) {
+    const char *what = some_transparent ? "255 opaque and transparent ones" : "256 opaque";
+    const int32_t w = 16, h = 20;
+    auto colour_of = [&](int32_t x, int32_t y) {
+      const int i = x + w * y, k = (i * 97) % 256;
+      const bool transparent = some_transparent && (k == 255 || i >= 256);
+      return colour_trgb(transparent ? 128 + k % 128 : 0, k, 255 - k, k / 2);
+    };
+    Image *src = image32(w, h, colour_of);
+    Image *out = image_to_8bit(src);
+    ASSERT_NE(out, nullptr) << what;
+    ASSERT_EQ(out->palette_count, 256) << what;
+    for (int i = 1; i < 256; i++)
+      ASSERT_LT(key(out->palette[i - 1]), key(out->palette[i])) << what << ": entries sorted, entry " << i;
+    EXPECT_EQ(out->palette[255], some_transparent ? COLOUR_MISSING : colour_rgb(255, 0, 127)) << what;
+    for (int32_t y = 0; y < h; y++)
+      for (int32_t x = 0; x < w; x++) {
+        const Colour want = colour_t(colour_of(x, y)) >= 128 ? COLOUR_MISSING : colour_of(x, y);
+        ASSERT_EQ(image_pixel(out, x, y), want) << what << " at " << x << "," << y;
+      }
+    image_free(out);
+    image_free(src);
+  }
+}

@@ -121,6 +121,25 @@ TEST_F(CheckedTest, DamageIsLoggedAndAborts) {
        2, 0, 0,
        {"  app_alloc: error when checking last allocated pointer", "  app_mem_check: end buffer corrupted at offset 10.",
         "   Block length is 10.", "   Start buffer is 0x5AFEC0DE.", "   End buffer is 0xC0CAC01A."}},
+      {"only the last fill byte damaged, three fill bytes",
+       [] {
+         unsigned char *p = bytes(mem_alloc(5));
+         p[7] = 0;
+         mem_alloc(1);
+       },
+       2, 0, 0,
+       {"  app_alloc: error when checking last allocated pointer", "  app_mem_check: end buffer corrupted at offset 7.",
+        "   Block length is 5.", "   Start buffer is 0x5AFEC0DE.", "   End buffer is 0xC0CAC01A."}},
+      {"only the last fill byte damaged, four fill bytes, found by a length query",
+       [] {
+         unsigned char *p = bytes(mem_alloc(8));
+         mem_alloc(1);
+         p[11] = 'U' + 1;
+         app_mem_length(p);
+       },
+       2, 0, 0,
+       {"  app_mem_length: error with the pointer passed in", "  app_mem_check: end buffer corrupted at offset 11.",
+        "   Block length is 8.", "   Start buffer is 0x5AFEC0DE.", "   End buffer is 0xC0CAC01A."}},
       {"overrun found by a release of another block",
        [] {
          void *a = mem_alloc(3);

@@ -295,3 +295,30 @@ TEST_F(ListBoxes, DisabledListIsGreyAndIgnoresMouseAndArrows) {
 }
 
 }  // namespace
+
+TEST_F(ListBoxes, DragScrollsFromTheFirstPixelRowBelowTheView) {
+  // Ten lines shown: a drag picks row top + (y - 3) / line height, content y
+  // at y; row top + 10 is the first row below the view and scrolls down one
+  // line, a y of 2 or less first moves up a line and scrolls up.
+  Control *box = make(200, 28 + 10 * lh, numbered(30));
+  ListBox *r = lb(box);
+  struct {
+    int32_t y;  // in the content, which starts at window y 10
+    int32_t top, selection;
+  } steps[] = {
+      {2 + 10 * lh, 0, 9},   // the last row of the last line shown
+      {3 + 10 * lh, 1, 10},  // the first row below it
+      {2 + 10 * lh, 1, 10},  // the last line shown, now line 10
+      {3, 1, 1},             // the first row of the top line
+      {2, 0, 0},             // above it
+  };
+  win_mouse_down(w, HOST_MK_LBUTTON, 30, row_y(5));
+  ASSERT_EQ(control_value(box), 5);
+  for (const auto &s : steps) {
+    win_mouse_moved(w, HOST_MK_LBUTTON, 30, 10 + s.y);
+    EXPECT_EQ(r->top, s.top) << "content y " << s.y;
+    EXPECT_EQ(control_value(box), s.selection) << "content y " << s.y;
+  }
+  win_mouse_up(w, 0, 30, 12);
+  expect_same_as_full_redraw(box, "after the drags");
+}

@@ -373,3 +373,48 @@ TEST_F(Menus, RecordsAndAccessors) {
 }
 
 }  // namespace
+
+// An item answers from its slot's first pixel row (slots follow each other
+// from 2 inside the menu box; the box's 3-pixel frame answers nothing).
+TEST_F(Menus, AnItemIsPickedFromItsFirstPixelRow) {
+  struct {
+    int y;
+    const char *chosen;  // none: nothing runs
+  } cases[] = {
+      {slot_top(0), nullptr},          {slot_top(0) + 1, "New Game"}, {slot_top(1) - 1, "New Game"},
+      {slot_top(1), "Load Game"},      {slot_top(2) - 1, "Load Game"}, {slot_top(2), "Save Game"},
+      {slot_top(5) - 1, nullptr},      {slot_top(5), "Exit"},          {slot_top(5) + fh, "Exit"},
+  };
+  for (const auto &c : cases) {
+    ran.clear();
+    MouseScript script(w);
+    script.move(10, c.y).up(10, c.y);
+    script.run_from_press(app, file_x(), TITLE_Y);
+    EXPECT_TRUE(script.finished()) << "y " << c.y;
+    EXPECT_EQ(ran, c.chosen ? std::vector<std::string>{c.chosen} : std::vector<std::string>{}) << "y " << c.y;
+  }
+}
+
+TEST_F(Menus, AMenuWiderThanItsWindowStartsAtTheLeftEdge) {
+  Window *narrow = win_new(app, 100, 100, 60, 150, "narrow", 0);
+  win_set_background(narrow, colour_rgb(0, 0, 255));
+  MenuBar *nb = menu_bar_create(narrow);
+  ASSERT_NE(nb, nullptr);
+  Menu *m = menu_create(nb, "Go");
+  menu_item_create(m, "A label much wider than the window", 'w', record);
+  win_show(narrow);
+  drain();
+  const int title_x = 3 + width_of("Go") / 2, item_y = 23 + fh / 2;
+  std::vector<std::string> seen;
+  MouseScript script(narrow);
+  script.move(5, item_y)
+      .check([&] {
+        seen.push_back(hex(HeadlessApp::pixel(narrow, 0, item_y)) + " " + hex(HeadlessApp::pixel(narrow, 1, 21)));
+      })
+      .up(5, item_y);
+  script.run_from_press(app, title_x, TITLE_Y);
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(seen, std::vector<std::string>{"000000 000000"}) << "the frame's left column at x 0, its top at y 21";
+  EXPECT_EQ(ran, std::vector<std::string>{"A label much wider than the window"});
+  win_del(narrow);
+}

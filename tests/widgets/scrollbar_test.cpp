@@ -228,4 +228,24 @@ TEST_F(ScrollBars, PressedArrowLosesItsFill) {
   EXPECT_EQ(hex(at(10, 9)), hex(FACE));
 }
 
+TEST_F(ScrollBars, DraggedThumbSetsTheExactValue) {
+  // Maximum 1000, page 100: track 272, thumb 272 * 100 / 1100 = 24, so the
+  // value is (p - grab - 2 - 12) * 1000 / (272 - 24 + 1) for the pointer
+  // at p. A press 6 into the thumb at 14: (p - 20) * 1000 / 249.
+  struct {
+    int32_t p, value;
+  } cases[] = {{20, 0}, {21, 4}, {45, 100}, {100, 321}, {268, 995}, {269, 1000}, {300, 1000}, {15, 0}};
+  for (bool vertical : {true, false}) {
+    Control *c = vertical ? bar(20, 300, 1000, 100) : bar(300, 20, 1000, 100);
+    vertical ? press(c, 10, 20) : press(c, 20, 10);
+    ASSERT_EQ(sb(c)->part, SCROLL_PART_THUMB) << (vertical ? "vertical" : "horizontal");
+    for (const auto &k : cases) {
+      vertical ? drag(c, 10, k.p) : drag(c, k.p, 10);
+      EXPECT_EQ(control_value(c), k.value) << (vertical ? "vertical" : "horizontal") << ", pointer at " << k.p;
+    }
+    release(c);
+    control_destroy(c);
+  }
+}
+
 }  // namespace

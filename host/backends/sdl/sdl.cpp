@@ -118,7 +118,17 @@ void toggle_full_screen(host_window h) {
   w->dirty = true;
 }
 
+// The class name (host_set_class_name) goes through the environment, where
+// SDL looks for it when its video starts; programs this one starts inherit it.
+void apply_class_name() {
+  const char* name = host_class_name();
+  if (!name[0]) return;
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", name, 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", name, 0);
+}
+
 bool start() {
+  apply_class_name();
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Like the windows the toolkit was made for, a window does not capture the
@@ -169,6 +179,31 @@ int metric(host_metric_id id) {
   return 0;
 }
 
+// The program's icon (host_set_icon) on an SDL window; SDL's own otherwise.
+void apply_icon(SDL_Window* sw) {
+  const icon_picture& icon = window_icon();
+  if (!sw || icon.argb.empty()) return;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon.argb.data()), icon.w, icon.h, 32,
+                                                      icon.w * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return;
+  SDL_SetWindowIcon(sw, s);
+  SDL_FreeSurface(s);
+}
+
+// A window that belongs to another (host_window_set_owner) is shown as its
+// dialog: on X11 transient for it, so the window manager keeps it in front.
+// Both windows' surfaces are made first: making one may re-create the
+// window underneath (for an accelerated surface), which drops the hint.
+void apply_owner(window_obj& w) {
+  window_obj* owner = win(w.owner);
+  SDL_Window* sw = sdl_of(w);
+  SDL_Window* so = owner ? sdl_of(*owner) : nullptr;
+  if (!sw || !so) return;
+  SDL_GetWindowSurface(so);
+  SDL_GetWindowSurface(sw);
+  SDL_SetWindowModalFor(sw, so);
+}
+
 void window_created(window_obj& w, host_window h) {
   uint32_t flags = SDL_WINDOW_HIDDEN;
   if (w.style & HOST_STYLE_FRAME) flags |= SDL_WINDOW_RESIZABLE;
@@ -179,6 +214,7 @@ void window_created(window_obj& w, host_window h) {
                                     w.client.h * n, flags);
   w.backend = sw;
   if (sw) st().by_id[SDL_GetWindowID(sw)] = h;
+  apply_icon(sw);
 }
 
 void window_destroyed(window_obj& w) {
@@ -212,6 +248,8 @@ void window_shown(window_obj& w, bool shown) {
   SDL_Window* sw = sdl_of(w);
   if (!sw) return;
   if (shown) {
+    apply_icon(sw);
+    apply_owner(w);
     SDL_ShowWindow(sw);
     SDL_RaiseWindow(sw);
   } else {

@@ -6,6 +6,7 @@
 #include "gif.h"
 #include "image_read.h"
 #include "mem.h"
+#include "test_main.h"
 
 namespace {
 
@@ -68,5 +69,5 @@ TEST(CheckedMemory, LibraryMemoryIsTheToolkitsAndAllOfItComesBack) {
 int main(int argc, char **argv) {
   mem_use_checked(1);
   testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return kr_run_all_tests();
 }

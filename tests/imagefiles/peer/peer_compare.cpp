@@ -22,6 +22,7 @@ extern "C" {
 
 #include "fixtures.h"
 #include "image_read.h"
+#include "test_main.h"
 
 namespace {
 
@@ -278,5 +279,5 @@ TEST(PeerJpeg, SamePixelsAsLibjpegAndCloseToStb) {
 int main(int argc, char **argv) {
   testing::InitGoogleTest(&argc, argv);
   testing::AddGlobalTestEnvironment(new Pictures);
-  return RUN_ALL_TESTS();
+  return kr_run_all_tests();
 }

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# cpack -G DEB makes kettlerain_VERSION-1_ARCH.deb: its Depends line holds
+# the shared libraries dpkg-shlibdeps found (SDL, FreeType, fontconfig,
+# libpng, libjpeg, the C and C++ runtimes) and the fonts; its program is
+# stripped; unpacked (as dpkg -i would, without touching this machine) its
+# launcher starts the game, which shows the scenario screen.
+# Usage: deb_test.sh BUILDDIR WORKDIR
+set -uo pipefail
+build=$1
+work=$2
+for tool in cpack dpkg-deb dpkg-shlibdeps file; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/setup developer installs it)"; exit 77; }
+done
+. "$(dirname "$0")/common.sh"
+rm -rf "$work"
+mkdir -p "$work/root" "$work/data"
+(cd "$build" && cpack -G DEB -B "$work/out") >"$work/cpack.out" 2>&1 || { cat "$work/cpack.out"; fail "cpack"; }
+deb=$(ls "$work"/out/kettlerain_*.deb 2>/dev/null | head -n1)
+[ -n "$deb" ] || fail "no kettlerain_*.deb in $work/out"
+echo "ok: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libc6 libstdc++6 libsdl2-2.0-0 libfreetype6 libfontconfig1 libpng16-16 libjpeg62-turbo fonts-liberation2; do
+  [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] || fail "Depends lacks $lib: $depends"
+done
+echo "ok: Depends: $depends"
+dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x"
+for f in usr/games/kettlerain usr/libexec/kettlerain/kettlerain usr/libexec/kettlerain/krhelp \
+         usr/share/kettlerain/sml.map usr/share/applications/kettlerain.desktop usr/share/man/man6/kettlerain.6; do
+  [ -e "$work/root/$f" ] || fail "the package has no /$f"
+done
+readelf -S "$work/root/usr/libexec/kettlerain/kettlerain" | grep -q '\.symtab' && fail "the packaged program is not stripped"
+echo "ok: the package's files; the program is stripped"
+printf "key n control\nclose\n" >"$work/script.txt"
+XDG_DATA_HOME=$work/data KR_HOST=headless KR_HOST_SCRIPT=$work/script.txt SDL_AUDIODRIVER=dummy \
+  timeout 60 "$work/root/usr/games/kettlerain" >"$work/game.out" 2>&1
+status=$?
+[ "$status" = 0 ] || { cat "$work/game.out"; fail "the packaged game ended with status $status"; }
+grep -q '^scnscr_create:1:$' "$work/data/kettlerain/log" || fail "the packaged game shows no scenario screen"
+echo "ok: the packaged game plays"
+echo "PASS"

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The installed desktop entry, AppStream metainfo, icons and manual page:
+# desktop-file-validate and appstreamcli validate (without the network) find
+# nothing to report, every icon is a PNG of its own size with clear corners,
+# and the manual page formats without a warning.
+# Usage: desktop_files_test.sh BUILDDIR WORKDIR
+set -uo pipefail
+build=$1
+work=$2
+for tool in desktop-file-validate appstreamcli identify; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (scripts/setup developer installs it)"; exit 77; }
+done
+. "$(dirname "$0")/common.sh"
+rm -rf "$work"
+mkdir -p "$work"
+p=$work/prefix
+install_into "$build" "$p"
+share=$p/share
+out=$(desktop-file-validate "$share/applications/kettlerain.desktop" 2>&1)
+[ $? = 0 ] && [ -z "$out" ] || fail "desktop-file-validate: $out"
+grep -qx 'StartupWMClass=kettlerain' "$share/applications/kettlerain.desktop" || fail "no StartupWMClass=kettlerain"
+grep -qx 'Categories=Game;StrategyGame;' "$share/applications/kettlerain.desktop" || fail "wrong Categories"
+echo "ok: desktop-file-validate"
+out=$(appstreamcli validate --no-net "$share/metainfo/kettlerain.metainfo.xml" 2>&1) ||
+  fail "appstreamcli validate: $out"
+grep -q '<release version="1.0"' "$share/metainfo/kettlerain.metainfo.xml" || fail "no release 1.0"
+grep -q '<screenshot' "$share/metainfo/kettlerain.metainfo.xml" || fail "no screenshot"
+echo "ok: appstreamcli validate --no-net"
+for s in 32 48 64 128 256; do
+  icon=$share/icons/hicolor/${s}x${s}/apps/kettlerain.png
+  [ "$(identify -format '%m %wx%h' "$icon" 2>/dev/null)" = "PNG ${s}x${s}" ] || fail "$icon is not a ${s}x${s} PNG"
+done
+# The corners are transparent, the middle opaque.
+[ "$(convert "$share/icons/hicolor/64x64/apps/kettlerain.png" -format '%[fx:p{0,0}.a] %[fx:p{32,32}.a]' info:)" = "0 1" ] ||
+  fail "the icon's corners are not transparent or its middle not opaque"
+echo "ok: icons at 32, 48, 64, 128 and 256"
+if command -v man >/dev/null; then
+  out=$(MANWIDTH=80 man --warnings -l "$share/man/man6/kettlerain.6" 2>&1 >/dev/null)
+  [ -z "$out" ] || fail "man page warnings: $out"
+  echo "ok: kettlerain.6 formats cleanly"
+fi
+echo "PASS"

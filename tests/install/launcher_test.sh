@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The installed launcher, started from a folder of its own with HOME and
+# XDG_DATA_HOME in temporary folders, plays a whole war with a save on the
+# headless backend: the saved war and the trace land in the player's data
+# folder and nothing in the folder it was started from. A second start keeps
+# the player's edited map and brings back a deleted one; a data folder that
+# cannot be made stops the launcher with status 1.
+# Usage: launcher_test.sh BUILDDIR WORKDIR WAR_SCRIPT
+set -uo pipefail
+build=$1
+work=$2
+war=$3
+rm -rf "$work"
+mkdir -p "$work/start" "$work/home" "$work/xdg"
+prefix=$work/prefix
+. "$(dirname "$0")/common.sh"
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/game.err" ] && { echo "--- program errors"; cat "$work/game.err"; }
+  exit 1
+}
+install_into "$build" "$prefix"
+launcher=$prefix/games/kettlerain
+[ -x "$launcher" ] || fail "no launcher at $launcher"
+data=$work/xdg/kettlerain
+bash "$war" >"$work/war.txt"
+
+cd "$work/start" || exit 1
+HOME=$work/home XDG_DATA_HOME=$work/xdg KR_HOST=headless KR_HOST_SCRIPT=$work/war.txt SDL_AUDIODRIVER=dummy \
+  timeout 150 "$launcher" >"$work/game.out" 2>"$work/game.err"
+status=$?
+[ "$status" = 0 ] || fail "the war ended with status $status"
+[ "$(stat -c %a "$data")" = 700 ] || fail "the data folder has mode $(stat -c %a "$data"), expected 700"
+echo "ok: data folder $data, mode 700"
+for f in game.sav log sml.map med.map lrg.map crunch.wav cheer.wav boo.wav taps.wav help.hlp; do
+  [ -s "$data/$f" ] || fail "no $f in the data folder"
+done
+echo "ok: game.sav, log, maps, sounds and help in the data folder"
+grep -q '^eturn_create:1: save_flg= 1' "$data/log" || fail "the trace shows no save"
+grep -q '^egame_create:1:$' "$data/log" || fail "the trace shows no end of the war"
+echo "ok: the trace shows the save and the end of the war"
+[ -z "$(ls -A "$work/start")" ] || fail "files written in the start folder: $(ls -A "$work/start")"
+[ -z "$(ls -A "$work/home")" ] || fail "files written in HOME although XDG_DATA_HOME is set: $(ls -A "$work/home")"
+echo "ok: nothing written in the start folder or HOME"
+
+# The player's own copies stay; a missing one is copied again.
+echo "# my own map" >>"$data/sml.map"
+cp "$data/sml.map" "$work/edited.map"
+rm "$data/med.map"
+printf 'close\n' >"$work/close.txt"
+HOME=$work/home XDG_DATA_HOME=$work/xdg KR_HOST=headless KR_HOST_SCRIPT=$work/close.txt \
+  timeout 30 "$launcher" >/dev/null 2>"$work/game.err" || fail "a second start ended with status $?"
+cmp -s "$data/sml.map" "$work/edited.map" || fail "the second start replaced the player's edited sml.map"
+cmp -s "$data/med.map" "$prefix/share/kettlerain/med.map" || fail "the deleted med.map was not copied again"
+echo "ok: an edited map is kept, a deleted one copied again"
+
+# Without XDG_DATA_HOME the folder is ~/.local/share/kettlerain.
+env -u XDG_DATA_HOME HOME="$work/home" KR_HOST=headless KR_HOST_SCRIPT=$work/close.txt \
+  timeout 30 "$launcher" >/dev/null 2>"$work/game.err" || fail "a start with HOME only ended with status $?"
+[ -s "$work/home/.local/share/kettlerain/sml.map" ] || fail "no data folder under HOME/.local/share"
+echo "ok: HOME/.local/share/kettlerain without XDG_DATA_HOME"
+
+# A data folder that cannot be made: a clear message and status 1.
+touch "$work/plainfile"
+XDG_DATA_HOME=$work/plainfile/below KR_HOST=headless KR_HOST_SCRIPT=$work/close.txt \
+  timeout 30 "$launcher" >"$work/nodata.out" 2>&1
+status=$?
+[ "$status" = 1 ] || fail "an impossible data folder gave status $status, expected 1"
+grep -q "cannot make the data folder $work/plainfile/below/kettlerain" "$work/nodata.out" ||
+  fail "no clear message for an impossible data folder: $(cat "$work/nodata.out")"
+echo "ok: status 1 and \"$(cat "$work/nodata.out")\""
+echo "PASS"
