@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared start of the real-window tests of the game, sourced with KETTLERAIN
 # RUNDIR WORKDIR as $1 $2 $3 (and demo_args, xvfb_screen as real_window.sh
 # takes them): a work folder with the program, the maps and the sounds, the

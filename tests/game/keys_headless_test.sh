@@ -21,7 +21,9 @@ done
 for ((i = 23; i >= 0; i--)); do snake+=("${snake[$i]}"); done
 # The arrow from one cell of the walk to the next.
 arrow() {
-  local a=($1) b=($2)
+  local a b
+  read -ra a <<<"$1"
+  read -ra b <<<"$2"
   if [ "${b[0]}" -gt "${a[0]}" ]; then echo down
   elif [ "${b[0]}" -lt "${a[0]}" ]; then echo up
   elif [ "${b[1]}" -gt "${a[1]}" ]; then echo right
@@ -77,10 +79,6 @@ status=$?
 [ "$status" = 0 ] || fail "the program ended with status $status"
 [ -s log ] || fail "no trace was written"
 
-need() {  # pattern, what
-  grep -qE "$1" log || fail "$2: no trace line matching '$1'"
-  echo "ok: $2"
-}
 need "^scnscr_rdscn:2: read_scnfile\\(sml.map\\) returned 0$" "Up chose the small map"
 need "^scnscr_newgame:2: cnty_size= 1, intel= 'h'$" "Tab and Down chose the Intelligent player"
 need '^hsel_mclick:1: r=0, c=0, rt.x=318, rt.y=80$' "Space targets the top-left cell first"
@@ -115,10 +113,6 @@ grep -oE '^end_hndlr:1: st= [0-9]' log | awk '{print $3}' | tr -d '\n' >states.t
 grep -qE '^18(23456)*234(5)?712$' states.txt || fail "states went $(cat states.txt)"
 echo "ok: states $(cat states.txt)"
 
-count() {  # file geometry colour -> number of pixels of that colour
-  convert "$1" -crop "$2" +repage -fill black +opaque "$3" -fill white -opaque "$3" \
-    -format '%[fx:round(mean*w*h)]' info:
-}
 for s in scenario menu marked end loaded; do
   [ -s "$s.png" ] || fail "no screenshot $s.png"
 done
@@ -166,6 +160,7 @@ echo "ok: a recording that would write a file is refused"
 
 # The command line of the program itself: status and the first line said.
 while IFS='|' read -r args want said; do
+  # shellcheck disable=SC2086  # the options are split at spaces on purpose
   out=$(KR_HOST=headless timeout 30 ./kettlerain $args 2>&1 </dev/null)
   status=$?
   [ "$status" = "$want" ] || fail "kettlerain $args ended with status $status, expected $want"

@@ -15,10 +15,6 @@ status=$?
 [ "$status" = 0 ] || fail "the program ended with status $status"
 [ -s log ] || fail "no trace was written"
 
-need() {  # pattern, what
-  grep -qE "$1" log || fail "$2: no trace line matching '$1'"
-  echo "ok: $2"
-}
 need '^init:2: allocated fonts$' "fonts loaded"
 need '^scnscr_create:1:$' "scenario screen shown"
 need "^scnscr_rdscn:2: read_scnfile\\(sml.map\\) returned 0$" "small map read"
@@ -58,10 +54,6 @@ check() {  # file x y expected what
   got=$(pixel "$1" "$2" "$3")
   [ "$got" = "$4" ] || fail "$5 at $2,$3 of $1 is #$got, expected #$4"
   echo "ok: $5 #$got"
-}
-count() {  # file geometry colour -> number of pixels of that colour
-  convert "$1" -crop "$2" +repage -fill black +opaque "$3" -fill white -opaque "$3" \
-    -format '%[fx:round(mean*w*h)]' info:
 }
 check intro.png 5 40 E0E0E0 "intro background"
 check scenario.png 5 40 E0E0E0 "scenario background"

@@ -8,7 +8,9 @@
 # on black, and the mouse still finds the menu.
 # Usage: scale_real_window_test.sh KETTLERAIN RUNDIR WORKDIR
 set -uo pipefail
+# shellcheck disable=SC2034  # read by real_window.sh
 demo_args=(--scale 2 --record rec.txt --seed 99)
+# shellcheck disable=SC2034
 xvfb_screen=1600x1200x24
 . "$(dirname "$0")/game_window.sh"
 
