@@ -247,6 +247,11 @@ host_backend backend_kind();
 void present_all();
 uint32_t tick_now();
 void advance_clock(uint32_t ms);  // headless virtual time
+// Timing probe, off unless KR_HOST_TIMES=1: writes "kr-time MICROSECONDS
+// EVENT" to stderr (monotonic clock) at the moments bench/bench_window
+// measures: "present", "click X Y", "sound FILE", "sleep" (a sleep's end).
+bool time_probe_on();
+void time_note(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Headless state shared with the script and injection code.
 struct headless_state {

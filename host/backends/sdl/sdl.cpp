@@ -112,6 +112,7 @@ void present(window_obj& w) {
                     s->pixels, s->pitch);
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   SDL_UpdateWindowSurface(sw);
+  time_note("present");
 }
 
 void window_shown(window_obj& w, bool shown) {
