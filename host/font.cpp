@@ -19,7 +19,8 @@ namespace {
 constexpr int kMaxHeight = 1000;
 
 struct glyph {
-  bool loaded = false;
+  bool measured = false;  // advance known
+  bool loaded = false;    // rendered
   int advance = 0;
   int left = 0, top = 0, w = 0, h = 0;
   std::vector<uint8_t> coverage;  // w * h, 0..255
@@ -49,15 +50,32 @@ table<font_obj, K_FONT>& fonts() {
   return t;
 }
 
+// Loads the glyph's outline (hinted, emboldened when the face needs it) into
+// the face's slot and records its advance; false when it has none.
+bool load_outline(font_obj& f, glyph& g, unsigned code) {
+  g.measured = true;
+  FT_UInt index = FT_Get_Char_Index(f.face, code & 0xFF);
+  if (FT_Load_Glyph(f.face, index, FT_LOAD_DEFAULT) != 0) return false;
+  FT_GlyphSlot slot = f.face->glyph;
+  if (f.embolden) FT_GlyphSlot_Embolden(slot);
+  g.advance = int((slot->advance.x + 32) >> 6);
+  return true;
+}
+
+// The advance of a code, without rendering its glyph.
+int advance_of(font_obj& f, unsigned code) {
+  glyph& g = f.glyphs[code & 0xFF];
+  if (!g.measured) load_outline(f, g, code);
+  return g.advance;
+}
+
+// The glyph of a code, rendered on first use.
 const glyph& glyph_of(font_obj& f, unsigned code) {
   glyph& g = f.glyphs[code & 0xFF];
   if (g.loaded) return g;
   g.loaded = true;
-  FT_UInt index = FT_Get_Char_Index(f.face, code & 0xFF);
-  if (FT_Load_Glyph(f.face, index, FT_LOAD_DEFAULT) != 0) return g;
+  if (!load_outline(f, g, code)) return g;
   FT_GlyphSlot slot = f.face->glyph;
-  if (f.embolden) FT_GlyphSlot_Embolden(slot);
-  g.advance = int((slot->advance.x + 32) >> 6);
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
   const FT_Bitmap& bm = slot->bitmap;
   if (bm.pixel_mode != FT_PIXEL_MODE_GRAY && bm.pixel_mode != FT_PIXEL_MODE_MONO) return g;
@@ -171,10 +189,10 @@ host_font host_font_create(const char* face, int height, int weight, int italic)
   int widest = 0;
   for (unsigned c = 32; c < 256; c++) {
     if (c >= 127 && c < 160) continue;
-    widest = std::max(widest, glyph_of(*f, c).advance);
+    widest = std::max(widest, advance_of(*f, c));
   }
   f->max_w = widest;
-  f->ave_w = glyph_of(*f, 'x').advance;
+  f->ave_w = advance_of(*f, 'x');
   return host_font{fonts().add(std::move(f))};
 }
 
@@ -212,7 +230,7 @@ int host_text_extent(host_font h, const char* text, int length, int* width, int*
   if (!f || !text) return 0;
   size_t n = length < 0 ? std::strlen(text) : size_t(length);
   int64_t w = 0;
-  for (size_t i = 0; i < n; i++) w += glyph_of(*f, uint8_t(text[i])).advance;
+  for (size_t i = 0; i < n; i++) w += advance_of(*f, uint8_t(text[i]));
   if (width) *width = int(std::min<int64_t>(w, INT32_MAX));
   if (height) *height = f->height;
   return 1;
