@@ -3,12 +3,16 @@
 #include "host_private.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -17,6 +21,10 @@ namespace hostimpl {
 namespace {
 
 constexpr int kMaxHeight = 1000;
+// Hinting moves a scaled advance by a pixel at most (every face on a Debian
+// system, 1 to 120 pixels, emboldened or not), and by the same amount for
+// most codes; codes this close to the widest scaled advance are loaded.
+constexpr int kHintSlack = 2;
 
 struct glyph {
   bool measured = false;  // advance known
@@ -105,7 +113,23 @@ bool fontconfig_ready() {
   return ready;
 }
 
+// The helper thread that loads fontconfig's configuration while the backend
+// starts; joined before fontconfig is first used, or at exit.
+struct warm_up {
+  std::thread thread;
+  void join() {
+    if (thread.joinable()) thread.join();
+  }
+  ~warm_up() { join(); }
+};
+
+warm_up& warming() {
+  static warm_up w;
+  return w;
+}
+
 bool open_face(font_obj& f, const char* face, int height, int weight, bool italic) {
+  warming().join();
   if (!fontconfig_ready() || !library()) return false;
   FcPattern* pat = FcPatternCreate();
   if (!pat) return false;
@@ -174,9 +198,53 @@ bool size_face(font_obj& f, int height) {
   return true;
 }
 
+bool is_latin1_char(unsigned c) { return c >= 32 && c < 256 && (c < 127 || c >= 160); }
+
+// The widest advance among the Latin-1 characters, as drawn. The face's
+// advance table, scaled, ranks the codes without loading any outline; only
+// the few near the top are loaded and hinted for the exact figure.
+int widest_advance(font_obj& f) {
+  FT_Face face = f.face;
+  int scaled[256] = {};
+  int top = INT_MIN;
+  bool ranked = FT_IS_SCALABLE(face);
+  for (unsigned c = 32; ranked && c < 256; c++) {
+    if (!is_latin1_char(c)) continue;
+    FT_Fixed units = 0;
+    if (FT_Get_Advance(face, FT_Get_Char_Index(face, c), FT_LOAD_NO_SCALE, &units) != 0) ranked = false;
+    scaled[c] = int((FT_MulFix(units, face->size->metrics.x_scale) + 32) >> 6);
+    top = std::max(top, scaled[c]);
+  }
+  int widest = 0;
+  for (unsigned c = 32; c < 256; c++) {
+    if (!is_latin1_char(c) || (ranked && scaled[c] < top - kHintSlack)) continue;
+    glyph& g = f.glyphs[c];
+    if (!g.measured && !load_outline(f, g, c) && ranked) {
+      // A code that ranks near the top but does not load: measure them all.
+      ranked = false;
+      c = 31;
+      widest = 0;
+      continue;
+    }
+    widest = std::max(widest, g.advance);
+  }
+  return widest;
+}
+
 font_obj* font_of(host_font h) { return fonts().get(raw(h)); }
 
 }  // namespace
+
+void fonts_warm_up() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  try {
+    warming().thread = std::thread([] { FcInit(); });
+  } catch (const std::system_error&) {
+    // No thread: the configuration loads with the first font instead.
+  }
+}
 
 }  // namespace hostimpl
 
@@ -186,12 +254,7 @@ host_font host_font_create(const char* face, int height, int weight, int italic)
   if (!face || height < 1 || height > kMaxHeight) return host_font{};
   auto f = std::make_unique<font_obj>();
   if (!open_face(*f, face, height, weight, italic != 0) || !size_face(*f, height)) return host_font{};
-  int widest = 0;
-  for (unsigned c = 32; c < 256; c++) {
-    if (c >= 127 && c < 160) continue;
-    widest = std::max(widest, advance_of(*f, c));
-  }
-  f->max_w = widest;
+  f->max_w = widest_advance(*f);
   f->ave_w = advance_of(*f, 'x');
   return host_font{fonts().add(std::move(f))};
 }

@@ -243,6 +243,10 @@ const backend_ops& headless_backend();
 const backend_ops* backend();  // null when none runs
 host_backend backend_kind();
 
+// Starts loading the font configuration on a helper thread (once per
+// process), so that it overlaps the backend's start.
+void fonts_warm_up();
+
 // Shows every visible window that changed (sdl presents; headless nothing).
 void present_all();
 uint32_t tick_now();

@@ -27,6 +27,7 @@ struct sdl_state {
   std::unordered_map<uint32_t, shown_state> shown;  // SDL window id -> its surface
   SDL_AudioDeviceID sound = 0;
   SDL_AudioSpec sound_spec{};
+  bool audio_tried = false;  // audio starts with the first sound
   bool audio = false;
 };
 
@@ -63,8 +64,6 @@ bool start() {
     SDL_Quit();
     return false;
   }
-  // No audio device means silence, not failure.
-  st().audio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   SDL_StopTextInput();
   return true;
 }
@@ -428,6 +427,11 @@ void sleep(uint32_t ms) {
 
 bool open_sound(int rate, SDL_AudioFormat format, int channels) {
   sdl_state& s = st();
+  if (!s.audio_tried) {
+    // No audio device means silence, not failure.
+    s.audio_tried = true;
+    s.audio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  }
   if (!s.audio) return false;
   if (s.sound && s.sound_spec.freq == rate && s.sound_spec.format == format && s.sound_spec.channels == channels)
     return true;
