@@ -199,7 +199,8 @@ host_backend host_start_backend(host_backend which) {
   core_services& s = svc();
   if (s.ops) return s.kind;
   start_ms();
-  if (which != HOST_BACKEND_NONE) fonts_warm_up();
+  // The sdl backend overlaps its own start with it.
+  if (which == HOST_BACKEND_HEADLESS) fonts_warm_up();
   const backend_ops* ops = nullptr;
   if (which == HOST_BACKEND_SDL) ops = &sdl_backend();
   if (which == HOST_BACKEND_HEADLESS) {

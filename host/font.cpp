@@ -246,6 +246,8 @@ void fonts_warm_up() {
   }
 }
 
+void fonts_warm_up_done() { warming().join(); }
+
 }  // namespace hostimpl
 
 using namespace hostimpl;

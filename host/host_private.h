@@ -244,8 +244,10 @@ const backend_ops* backend();  // null when none runs
 host_backend backend_kind();
 
 // Starts loading the font configuration on a helper thread (once per
-// process), so that it overlaps the backend's start.
+// process), so that it overlaps the backend's start; the first font, or
+// fonts_warm_up_done, waits for it to end.
 void fonts_warm_up();
+void fonts_warm_up_done();
 
 // Shows every visible window that changed (sdl presents; headless nothing).
 void present_all();

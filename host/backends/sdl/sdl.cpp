@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -43,6 +44,24 @@ host_window window_for(uint32_t id) {
   return it == st().by_id.end() ? host_window{} : it->second;
 }
 
+// Starts SDL's video while fontconfig loads its configuration on a helper
+// thread. Keys reach the host as key events and become characters through
+// its own keyboard table; the input method's composed text is never read.
+// So Xlib is spared its compose table, which it parses at every start (half
+// a megabyte under UTF-8 locales), unless the user names one. The variable
+// is set before the helper starts and removed after it ends, so that no
+// thread reads the environment while it changes, and programs started
+// later do not inherit it.
+bool init_video() {
+  bool skip_compose = !SDL_getenv("XCOMPOSEFILE");
+  if (skip_compose) setenv("XCOMPOSEFILE", "/dev/null", 1);
+  fonts_warm_up();
+  bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+  fonts_warm_up_done();
+  if (skip_compose) unsetenv("XCOMPOSEFILE");
+  return ok;
+}
+
 bool start() {
   // Window surfaces are shown through the window system's own image
   // transfer: the OpenGL path SDL prefers costs a GL driver in memory and
@@ -54,7 +73,7 @@ bool start() {
   // Like the windows the toolkit was made for, a window does not capture the
   // mouse: a release outside it is not seen.
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  if (!init_video()) return false;
   // SDL falls back to drivers that show nothing; without a display there is
   // no window system, unless someone asked for such a driver by name.
   const char* driver = SDL_GetCurrentVideoDriver();
