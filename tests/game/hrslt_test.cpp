@@ -74,18 +74,7 @@ TEST_F(HrsltTest, AnimationEndsOnTimeWhateverTheWorkBetweenItsWaitsTakes) {
   // Each wait ends at its deadline from the start, so the work between the
   // waits does not lengthen the animation: here the reading of a long sound
   // (40 MB, tens of milliseconds) before the first wait.
-  std::string wav = "RIFF";
-  auto u32 = [&wav](uint32_t v) { for (int i = 0; i < 4; i++) wav += char((v >> (8 * i)) & 0xFF); };
-  auto u16 = [&wav](uint16_t v) { wav += char(v & 0xFF); wav += char(v >> 8); };
-  const uint32_t samples = 40u << 20;
-  u32(36 + samples);
-  wav += "WAVEfmt ";
-  u32(16); u16(1); u16(1); u32(8000); u32(8000); u16(1); u16(8);
-  wav += "data";
-  u32(samples);
-  wav.append(samples, char(128));
-  write_text(dir.file("crunch.wav"), wav);
-  wav.clear();
+  write_wav(dir.file("crunch.wav"), 40u << 20);
   bvf->comp_brd = board_from(kComp, kCompKnown);
   bvf->st = 4;
   tl = targets_at({{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {2, 3}});

@@ -4,12 +4,17 @@
 
 #include "host_fixture.h"
 
+namespace {
+
+struct ask {
+  const char* face;
+  int weight;
+  int italic;
+};
+
+}  // namespace
+
 TEST(Fonts, TheCellHeightIsTheHeightAskedFor) {
-  struct ask {
-    const char* face;
-    int weight;
-    int italic;
-  };
   const ask asks[] = {{"ARIAL", HOST_WEIGHT_BOLD, 0}, {"SERIF", HOST_WEIGHT_BOLD, 0},
                       {"SERIF", HOST_WEIGHT_NORMAL, 1}, {"unifont", HOST_WEIGHT_NORMAL, 0},
                       {"helvetica", HOST_WEIGHT_BOLD, 0}};
@@ -35,11 +40,6 @@ TEST(Fonts, TheCellHeightIsTheHeightAskedFor) {
 // The widest advance is found without measuring every character; it must
 // still be the advance of the widest Latin-1 character as drawn.
 TEST(Fonts, TheWidestAdvanceIsTheWidestCharacter) {
-  struct ask {
-    const char* face;
-    int weight;
-    int italic;
-  };
   const ask asks[] = {{"ARIAL", HOST_WEIGHT_BOLD, 0}, {"SERIF", HOST_WEIGHT_NORMAL, 1},
                       {"Liberation Mono", HOST_WEIGHT_BOLD, 1}, {"DejaVu Sans", HOST_WEIGHT_NORMAL, 0},
                       {"Liberation Serif", 900, 0}};
