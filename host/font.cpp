@@ -21,9 +21,10 @@ namespace hostimpl {
 namespace {
 
 constexpr int kMaxHeight = 1000;
-// Hinting moves a scaled advance by a pixel at most (every face on a Debian
-// system, 1 to 120 pixels, emboldened or not), and by the same amount for
-// most codes; codes this close to the widest scaled advance are loaded.
+// Hinting and emboldening shift the scaled advances of a face's codes alike,
+// to within one pixel (every face of a Debian system, 1 to 120 pixels), so
+// the widest code as drawn is among those whose scaled advance lies within
+// this many pixels of the widest.
 constexpr int kHintSlack = 2;
 
 struct glyph {

@@ -134,8 +134,9 @@ void window_destroyed(window_obj& w) {
   w.backend = nullptr;
 }
 
-// The rows y0 .. y1 - 1 of `fb` and `shown` (cw pixels wide) differ in
-// columns *x0 .. *x1 - 1; false when they are equal.
+// Where rows y0 .. y1 - 1 of the framebuffer and the surface (cw pixels
+// wide) differ: columns *x0 .. *x1 - 1 of rows *r0 .. *r1 - 1; false when
+// they are equal.
 bool band_changes(const picture& fb, const SDL_Surface* s, int cw, int y0, int y1, int* x0, int* x1, int* r0,
                   int* r1) {
   int lo = cw, hi = 0;
