@@ -420,8 +420,10 @@ struct summary {
   std::vector<double> startup, click, rss;
   std::map<int, std::vector<double>> anim;  // per-run median error by target count
   int runs = 0;
-  void add(const run_figures& f) {
+  void add(const char* backend, const run_figures& f) {
     if (!f.ok) return;
+    std::fprintf(stderr, "bench_window: %s war %d: startup %.1f ms, click %.0f us, peak %.1f MB\n", backend, runs,
+                 f.startup_ms, f.click_us, f.rss_mb);
     runs++;
     startup.push_back(f.startup_ms);
     click.push_back(f.click_us);
@@ -451,10 +453,10 @@ int main(int argc, char** argv) {
   int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   fs::path base = fs::temp_directory_path() / ("bench_window." + std::to_string(getpid()));
   summary headless, sdl;
-  for (int i = 0; i < runs; i++) headless.add(war_headless(base / ("headless" + std::to_string(i))));
+  for (int i = 0; i < runs; i++) headless.add("headless", war_headless(base / ("headless" + std::to_string(i))));
   xserver x;
   if (start_xvfb(x)) {
-    for (int i = 0; i < runs; i++) sdl.add(war_sdl(base / ("sdl" + std::to_string(i)), x.display));
+    for (int i = 0; i < runs; i++) sdl.add("sdl", war_sdl(base / ("sdl" + std::to_string(i)), x.display));
     end(x.proc);
   } else {
     std::fprintf(stderr, "bench_window: Xvfb did not start; no sdl figures\n");
