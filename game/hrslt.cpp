@@ -46,9 +46,22 @@ Bitmap *after_picture(Window *win, int terrain) {
   }
 }
 
+// The animation's clock: each wait ends at its deadline counted from the
+// start, so the drawing and showing between waits do not add to the total.
+struct anim_clock {
+  App *app;
+  uint32_t start;
+  uint32_t due = 0;  // milliseconds after the start that the waits so far end at
+  void wait(int ms) {
+    due += uint32_t(ms);
+    int32_t left = int32_t(start + due - app_time());
+    if (left > 0) app_delay(app, left);
+  }
+};
+
 // The picture of every active target for animation frame f (0 to 6), with the
 // waits that frames 4 to 6 make once per target.
-void set_frame(Window *win, int f) {
+void set_frame(Window *win, int f, anim_clock &clock) {
   BVF *b = bvf_of(win);
   int n = shown(&tl);
   for (int k = 0; k < n; k++) {
@@ -60,9 +73,9 @@ void set_frame(Window *win, int f) {
       case 1: picture = b->blast; break;
       case 2: picture = b->smoke1; break;
       case 3: picture = b->smoke2; break;
-      case 4: picture = b->mush; app_delay(b->app, 20); break;
-      case 5: picture = b->mush2; app_delay(b->app, 100); break;
-      default: picture = t.after; app_delay(b->app, 20); break;
+      case 4: picture = b->mush; clock.wait(20); break;
+      case 5: picture = b->mush2; clock.wait(100); break;
+      default: picture = t.after; clock.wait(20); break;
     }
   }
 }
@@ -129,16 +142,17 @@ void hrslt_anim(Window *win) {
                 CELL, CELL);
   }
   hrslt_blts.ndirty = n;
+  anim_clock clock{b->app, app_time()};
   host_sound_play("crunch.wav", HOST_SOUND_ASYNC | HOST_SOUND_NODEFAULT);
-  app_delay(b->app, 100);
+  clock.wait(100);
   for (int f = 0; f <= 6; f++) {
-    set_frame(win, f);
+    set_frame(win, f, clock);
     Graphics *g = gr_new_window(win);
     if (g) {
       blts_check(win, g, &hrslt_blts, "hrslt_anim");
       gr_del(g);
     }
-    app_delay(b->app, 100);
+    clock.wait(100);
   }
 }
 

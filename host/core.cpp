@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,6 +125,28 @@ int scale_setting() { return svc().scale; }
 uint32_t tick_now() { return uint32_t(monotonic_ms() - start_ms() + svc().clock_offset); }
 void advance_clock(uint32_t ms) { svc().clock_offset += ms; }
 
+bool time_probe_on() {
+  static const bool on = [] {
+    const char* v = std::getenv("KR_HOST_TIMES");
+    return v && std::strcmp(v, "1") == 0;
+  }();
+  return on;
+}
+
+void time_note(const char* fmt, ...) {
+  if (!time_probe_on()) return;
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  char what[256];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(what, sizeof what, fmt, ap);
+  va_end(ap);
+  std::fprintf(stderr, "kr-time %llu %s\n",
+               static_cast<unsigned long long>(ts.tv_sec) * 1000000ull + static_cast<unsigned long long>(ts.tv_nsec) / 1000,
+               what);
+}
+
 headless_state& headless() {
   static headless_state s;
   return s;
@@ -182,6 +205,8 @@ host_backend host_start_backend(host_backend which) {
   core_services& s = svc();
   if (s.ops) return s.kind;
   start_ms();
+  // The sdl backend overlaps its own start with it.
+  if (which == HOST_BACKEND_HEADLESS) fonts_warm_up();
   const backend_ops* ops = nullptr;
   if (which == HOST_BACKEND_SDL) ops = &sdl_backend();
   if (which == HOST_BACKEND_HEADLESS) {
@@ -275,6 +300,7 @@ void host_beep() {
 void host_sleep(uint32_t ms) {
   if (const backend_ops* b = backend()) {
     b->sleep(ms);
+    time_note("sleep");
     return;
   }
   timespec ts{time_t(ms / 1000), long(ms % 1000) * 1000000L};
@@ -302,6 +328,7 @@ int host_sound_play(const char* path, uint32_t) {
     host_sound_stop();
     return 1;
   }
+  time_note("sound %s", path);
   std::ifstream f(path, std::ios::binary);
   if (!f) return 0;
   std::vector<uint8_t> bytes;

@@ -3,12 +3,16 @@
 #include "host_private.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -17,9 +21,15 @@ namespace hostimpl {
 namespace {
 
 constexpr int kMaxHeight = 1000;
+// Hinting and emboldening shift the scaled advances of a face's codes alike,
+// to within one pixel (every face of a Debian system, 1 to 120 pixels), so
+// the widest code as drawn is among those whose scaled advance lies within
+// this many pixels of the widest.
+constexpr int kHintSlack = 2;
 
 struct glyph {
-  bool loaded = false;
+  bool measured = false;  // advance known
+  bool loaded = false;    // rendered
   int advance = 0;
   int left = 0, top = 0, w = 0, h = 0;
   std::vector<uint8_t> coverage;  // w * h, 0..255
@@ -49,15 +59,32 @@ table<font_obj, K_FONT>& fonts() {
   return t;
 }
 
+// Loads the glyph's outline (hinted, emboldened when the face needs it) into
+// the face's slot and records its advance; false when it has none.
+bool load_outline(font_obj& f, glyph& g, unsigned code) {
+  g.measured = true;
+  FT_UInt index = FT_Get_Char_Index(f.face, code & 0xFF);
+  if (FT_Load_Glyph(f.face, index, FT_LOAD_DEFAULT) != 0) return false;
+  FT_GlyphSlot slot = f.face->glyph;
+  if (f.embolden) FT_GlyphSlot_Embolden(slot);
+  g.advance = int((slot->advance.x + 32) >> 6);
+  return true;
+}
+
+// The advance of a code, without rendering its glyph.
+int advance_of(font_obj& f, unsigned code) {
+  glyph& g = f.glyphs[code & 0xFF];
+  if (!g.measured) load_outline(f, g, code);
+  return g.advance;
+}
+
+// The glyph of a code, rendered on first use.
 const glyph& glyph_of(font_obj& f, unsigned code) {
   glyph& g = f.glyphs[code & 0xFF];
   if (g.loaded) return g;
   g.loaded = true;
-  FT_UInt index = FT_Get_Char_Index(f.face, code & 0xFF);
-  if (FT_Load_Glyph(f.face, index, FT_LOAD_DEFAULT) != 0) return g;
+  if (!load_outline(f, g, code)) return g;
   FT_GlyphSlot slot = f.face->glyph;
-  if (f.embolden) FT_GlyphSlot_Embolden(slot);
-  g.advance = int((slot->advance.x + 32) >> 6);
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
   const FT_Bitmap& bm = slot->bitmap;
   if (bm.pixel_mode != FT_PIXEL_MODE_GRAY && bm.pixel_mode != FT_PIXEL_MODE_MONO) return g;
@@ -87,7 +114,23 @@ bool fontconfig_ready() {
   return ready;
 }
 
+// The helper thread that loads fontconfig's configuration while the backend
+// starts; joined before fontconfig is first used, or at exit.
+struct warm_up {
+  std::thread thread;
+  void join() {
+    if (thread.joinable()) thread.join();
+  }
+  ~warm_up() { join(); }
+};
+
+warm_up& warming() {
+  static warm_up w;
+  return w;
+}
+
 bool open_face(font_obj& f, const char* face, int height, int weight, bool italic) {
+  warming().join();
   if (!fontconfig_ready() || !library()) return false;
   FcPattern* pat = FcPatternCreate();
   if (!pat) return false;
@@ -156,9 +199,55 @@ bool size_face(font_obj& f, int height) {
   return true;
 }
 
+bool is_latin1_char(unsigned c) { return c >= 32 && c < 256 && (c < 127 || c >= 160); }
+
+// The widest advance among the Latin-1 characters, as drawn. The face's
+// advance table, scaled, ranks the codes without loading any outline; only
+// the few near the top are loaded and hinted for the exact figure.
+int widest_advance(font_obj& f) {
+  FT_Face face = f.face;
+  int scaled[256] = {};
+  int top = INT_MIN;
+  bool ranked = FT_IS_SCALABLE(face);
+  for (unsigned c = 32; ranked && c < 256; c++) {
+    if (!is_latin1_char(c)) continue;
+    FT_Fixed units = 0;
+    if (FT_Get_Advance(face, FT_Get_Char_Index(face, c), FT_LOAD_NO_SCALE, &units) != 0) ranked = false;
+    scaled[c] = int((FT_MulFix(units, face->size->metrics.x_scale) + 32) >> 6);
+    top = std::max(top, scaled[c]);
+  }
+  int widest = 0;
+  for (unsigned c = 32; c < 256; c++) {
+    if (!is_latin1_char(c) || (ranked && scaled[c] < top - kHintSlack)) continue;
+    glyph& g = f.glyphs[c];
+    if (!g.measured && !load_outline(f, g, c) && ranked) {
+      // A code that ranks near the top but does not load: measure them all.
+      ranked = false;
+      c = 31;
+      widest = 0;
+      continue;
+    }
+    widest = std::max(widest, g.advance);
+  }
+  return widest;
+}
+
 font_obj* font_of(host_font h) { return fonts().get(raw(h)); }
 
 }  // namespace
+
+void fonts_warm_up() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  try {
+    warming().thread = std::thread([] { FcInit(); });
+  } catch (const std::system_error&) {
+    // No thread: the configuration loads with the first font instead.
+  }
+}
+
+void fonts_warm_up_done() { warming().join(); }
 
 }  // namespace hostimpl
 
@@ -168,13 +257,8 @@ host_font host_font_create(const char* face, int height, int weight, int italic)
   if (!face || height < 1 || height > kMaxHeight) return host_font{};
   auto f = std::make_unique<font_obj>();
   if (!open_face(*f, face, height, weight, italic != 0) || !size_face(*f, height)) return host_font{};
-  int widest = 0;
-  for (unsigned c = 32; c < 256; c++) {
-    if (c >= 127 && c < 160) continue;
-    widest = std::max(widest, glyph_of(*f, c).advance);
-  }
-  f->max_w = widest;
-  f->ave_w = glyph_of(*f, 'x').advance;
+  f->max_w = widest_advance(*f);
+  f->ave_w = advance_of(*f, 'x');
   return host_font{fonts().add(std::move(f))};
 }
 
@@ -212,7 +296,7 @@ int host_text_extent(host_font h, const char* text, int length, int* width, int*
   if (!f || !text) return 0;
   size_t n = length < 0 ? std::strlen(text) : size_t(length);
   int64_t w = 0;
-  for (size_t i = 0; i < n; i++) w += glyph_of(*f, uint8_t(text[i])).advance;
+  for (size_t i = 0; i < n; i++) w += advance_of(*f, uint8_t(text[i]));
   if (width) *width = int(std::min<int64_t>(w, INT32_MAX));
   if (height) *height = f->height;
   return 1;

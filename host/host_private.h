@@ -253,10 +253,21 @@ host_backend backend_kind();
 // The window scale asked for with host_set_scale (0: chosen by the backend).
 int scale_setting();
 
+// Starts loading the font configuration on a helper thread (once per
+// process), so that it overlaps the backend's start; the first font, or
+// fonts_warm_up_done, waits for it to end.
+void fonts_warm_up();
+void fonts_warm_up_done();
+
 // Shows every visible window that changed (sdl presents; headless nothing).
 void present_all();
 uint32_t tick_now();
 void advance_clock(uint32_t ms);  // headless virtual time
+// Timing probe, off unless KR_HOST_TIMES=1: writes "kr-time MICROSECONDS
+// EVENT" to stderr (monotonic clock) at the moments bench/bench_window
+// measures: "present", "click X Y", "sound FILE", "sleep" (a sleep's end).
+bool time_probe_on();
+void time_note(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Headless state shared with the script and injection code.
 struct headless_state {

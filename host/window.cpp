@@ -109,6 +109,8 @@ host_msg make_msg(host_window w, uint32_t type, uintptr_t wparam, intptr_t lpara
 void taken(const host_msg& m) {
   core_state& c = core();
   c.keys_current = m.keys;
+  if (m.type == HOST_MSG_LBUTTONDOWN)
+    time_note("click %d %d", int(int16_t(m.lparam & 0xFFFF)), int(int16_t((m.lparam >> 16) & 0xFFFF)));
   if (m.type == HOST_MSG_KEYDOWN || m.type == HOST_MSG_SYSKEYDOWN) c.keys_down.insert(int(m.wparam));
   if (m.type == HOST_MSG_KEYUP || m.type == HOST_MSG_SYSKEYUP) c.keys_down.erase(int(m.wparam));
 }

@@ -70,6 +70,28 @@ TEST_F(HrsltTest, AnimationTakesItsTimeWithTheSoundWhateverTheTargets) {
   }
 }
 
+TEST_F(HrsltTest, AnimationEndsOnTimeWhateverTheWorkBetweenItsWaitsTakes) {
+  // Each wait ends at its deadline from the start, so the work between the
+  // waits does not lengthen the animation: here the reading of a long sound
+  // (40 MB, tens of milliseconds) before the first wait.
+  write_wav(dir.file("crunch.wav"), 40u << 20);
+  bvf->comp_brd = board_from(kComp, kCompKnown);
+  bvf->st = 4;
+  tl = targets_at({{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {2, 3}});
+  hrslt_cr_back(win, &bvf->comp_brd, &tl);
+  hrslt_pictures(win, &tl, &bvf->comp_brd);
+  hrslt_cr_blts(win, &hrslt_blts, hrslt_backgrd, &tl);
+  win_redraw(win);
+  uint32_t start = host_tick();
+  hrslt_anim(win);
+  uint32_t took = host_tick() - start, rule = 800u + 140u * 6;
+  EXPECT_GE(took, rule);
+  EXPECT_LE(took, rule + 2) << "the work between the waits added to them";
+  EXPECT_EQ(std::string(host_headless_sound()), "crunch.wav");
+  host_sound_stop();
+  hrslt_destroy(win);
+}
+
 TEST_F(HrsltTest, OnlyActiveTargetsCount) {
   TargetList list = targets_at({{0, 1}, {2, 3}});
   list.targets[0].active = 0;

@@ -37,12 +37,11 @@ constexpr uint32_t PIC_GRASS = 0x80FF80, PIC_CITY = 0xFFD700, PIC_DCITY = 0x8040
                    PIC_MUSH2 = 0xFFE0E0, PIC_MARKER = 0xFF00FF, PIC_WATER = 0x0000FF,
                    PANEL_GREY = 0xE0E0E0;
 
-// A short valid PCM .wav file.
-inline void write_wav(const std::string &path) {
+// A valid PCM .wav file, short unless asked otherwise.
+inline void write_wav(const std::string &path, uint32_t samples = 800) {
   std::string w = "RIFF";
   auto u32 = [&w](uint32_t v) { for (int i = 0; i < 4; i++) w += char((v >> (8 * i)) & 0xFF); };
   auto u16 = [&w](uint16_t v) { w += char(v & 0xFF); w += char(v >> 8); };
-  const uint32_t samples = 800;
   u32(36 + samples);
   w += "WAVEfmt ";
   u32(16); u16(1); u16(1); u32(8000); u32(8000); u16(1); u16(8);

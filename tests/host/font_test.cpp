@@ -1,14 +1,20 @@
 // Fonts: cell height, metrics, extent, and text drawn on colour and one-bit pictures.
+#include <algorithm>
 #include <string>
 
 #include "host_fixture.h"
 
+namespace {
+
+struct ask {
+  const char* face;
+  int weight;
+  int italic;
+};
+
+}  // namespace
+
 TEST(Fonts, TheCellHeightIsTheHeightAskedFor) {
-  struct ask {
-    const char* face;
-    int weight;
-    int italic;
-  };
   const ask asks[] = {{"ARIAL", HOST_WEIGHT_BOLD, 0}, {"SERIF", HOST_WEIGHT_BOLD, 0},
                       {"SERIF", HOST_WEIGHT_NORMAL, 1}, {"unifont", HOST_WEIGHT_NORMAL, 0},
                       {"helvetica", HOST_WEIGHT_BOLD, 0}};
@@ -26,6 +32,34 @@ TEST(Fonts, TheCellHeightIsTheHeightAskedFor) {
       int w = 0, th = 0;
       host_text_extent(f, "Mg", 2, &w, &th);
       EXPECT_EQ(th, h);
+      host_font_delete(f);
+    }
+  }
+}
+
+// The widest advance is found without measuring every character; it must
+// still be the advance of the widest Latin-1 character as drawn.
+TEST(Fonts, TheWidestAdvanceIsTheWidestCharacter) {
+  const ask asks[] = {{"ARIAL", HOST_WEIGHT_BOLD, 0}, {"SERIF", HOST_WEIGHT_NORMAL, 1},
+                      {"Liberation Mono", HOST_WEIGHT_BOLD, 1}, {"DejaVu Sans", HOST_WEIGHT_NORMAL, 0},
+                      {"Liberation Serif", 900, 0}};
+  for (const ask& a : asks) {
+    for (int h = 5; h <= 80; h += 3) {
+      host_font f = host_font_create(a.face, h, a.weight, a.italic);
+      ASSERT_NE(f, host_font{}) << a.face << " " << h;
+      host_font_metrics m{};
+      ASSERT_EQ(host_font_get_metrics(f, &m), 1);
+      int widest = 0, x = 0;
+      for (int c = 32; c < 256; c++) {
+        if (c >= 127 && c < 160) continue;
+        char ch = char(c);
+        int w = 0;
+        ASSERT_EQ(host_text_extent(f, &ch, 1, &w, nullptr), 1);
+        widest = std::max(widest, w);
+        if (c == 'x') x = w;
+      }
+      EXPECT_EQ(m.max_char_width, widest) << a.face << " " << h << " weight " << a.weight << " italic " << a.italic;
+      EXPECT_EQ(m.ave_char_width, x) << a.face << " " << h;
       host_font_delete(f);
     }
   }

@@ -53,7 +53,10 @@ void window_destroyed(window_obj&) {}
 void window_shown(window_obj&, bool) {}
 void window_titled(window_obj&) {}
 void window_framed(window_obj&) {}
-void present(window_obj& w) { w.dirty = false; }
+void present(window_obj& w) {
+  w.dirty = false;
+  time_note("present");
+}
 
 bool pump(int timeout_ms) {
   headless_state& h = headless();

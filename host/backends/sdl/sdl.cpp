@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 #include <unordered_map>
@@ -14,10 +15,21 @@ namespace hostimpl {
 
 namespace {
 
+// What a window's surface shows. A surface of the framebuffer's own format
+// is the copy of what was presented last, so a present compares with it and
+// sends only the rectangles that changed.
+struct shown_state {
+  SDL_Surface* surface = nullptr;
+  int w = 0, h = 0;
+  bool stale = true;  // surface new, or its window lost its contents
+};
+
 struct sdl_state {
   std::unordered_map<uint32_t, host_window> by_id;  // SDL window id -> window
+  std::unordered_map<uint32_t, shown_state> shown;  // SDL window id -> its surface
   SDL_AudioDeviceID sound = 0;
   SDL_AudioSpec sound_spec{};
+  bool audio_tried = false;  // audio starts with the first sound
   bool audio = false;
   int scale = 1;  // every window shown this many times larger
 };
@@ -127,14 +139,37 @@ void apply_class_name() {
   SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", name, 0);
 }
 
+// Starts SDL's video while fontconfig loads its configuration on a helper
+// thread. Keys reach the host as key events and become characters through
+// its own keyboard table; the input method's composed text is never read.
+// So Xlib is spared its compose table, which it parses at every start (half
+// a megabyte under UTF-8 locales), unless the user names one. The variable
+// is set before the helper starts and removed after it ends, so that no
+// thread reads the environment while it changes, and programs started
+// later do not inherit it.
+bool init_video() {
+  bool skip_compose = !SDL_getenv("XCOMPOSEFILE");
+  if (skip_compose) setenv("XCOMPOSEFILE", "/dev/null", 1);
+  fonts_warm_up();
+  bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+  fonts_warm_up_done();
+  if (skip_compose) unsetenv("XCOMPOSEFILE");
+  return ok;
+}
+
 bool start() {
   apply_class_name();
+  // Window surfaces are shown through the window system's own image
+  // transfer: the OpenGL path SDL prefers costs a GL driver in memory and
+  // milliseconds per present. KR_SDL_ACCEL=1 asks for it all the same.
+  const char* accel = SDL_getenv("KR_SDL_ACCEL");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, accel && std::strcmp(accel, "1") == 0 ? "1" : "0");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // Like the windows the toolkit was made for, a window does not capture the
   // mouse: a release outside it is not seen.
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  if (!init_video()) return false;
   // SDL falls back to drivers that show nothing; without a display there is
   // no window system, unless someone asked for such a driver by name.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -144,8 +179,6 @@ bool start() {
     SDL_Quit();
     return false;
   }
-  // No audio device means silence, not failure.
-  st().audio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   SDL_StopTextInput();
   st().scale = choose_scale();
   return true;
@@ -220,9 +253,57 @@ void window_created(window_obj& w, host_window h) {
 void window_destroyed(window_obj& w) {
   if (SDL_Window* sw = sdl_of(w)) {
     st().by_id.erase(SDL_GetWindowID(sw));
+    st().shown.erase(SDL_GetWindowID(sw));
     SDL_DestroyWindow(sw);
   }
   w.backend = nullptr;
+}
+
+// Where rows y0 .. y1 - 1 of the framebuffer and the surface (cw pixels
+// wide) differ: columns *x0 .. *x1 - 1 of rows *r0 .. *r1 - 1; false when
+// they are equal.
+bool band_changes(const picture& fb, const SDL_Surface* s, int cw, int y0, int y1, int* x0, int* x1, int* r0,
+                  int* r1) {
+  int lo = cw, hi = 0;
+  *r0 = -1;
+  for (int y = y0; y < y1; y++) {
+    const uint32_t* a = fb.mem.data() + size_t(y) * size_t(fb.stride / 4);
+    const uint32_t* b = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch));
+    if (std::memcmp(a, b, size_t(cw) * 4) == 0) continue;
+    int l = 0, r = cw;
+    while (a[l] == b[l]) l++;
+    while (a[r - 1] == b[r - 1]) r--;
+    lo = std::min(lo, l);
+    hi = std::max(hi, r);
+    if (*r0 < 0) *r0 = y;
+    *r1 = y + 1;
+  }
+  *x0 = lo;
+  *x1 = hi;
+  return *r0 >= 0;
+}
+
+// The parts of the framebuffer that differ from the surface, as a few
+// rectangles: one per band of rows, neighbouring bands with overlapping
+// columns merged.
+std::vector<SDL_Rect> changed_rects(const picture& fb, const SDL_Surface* s, int cw, int ch) {
+  constexpr int kBand = 16;
+  std::vector<SDL_Rect> out;
+  for (int y = 0; y < ch; y += kBand) {
+    int x0, x1, r0, r1;
+    if (!band_changes(fb, s, cw, y, std::min(ch, y + kBand), &x0, &x1, &r0, &r1)) continue;
+    SDL_Rect r{x0, r0, x1 - x0, r1 - r0};
+    if (!out.empty()) {
+      SDL_Rect& last = out.back();
+      if (r.y - (last.y + last.h) < kBand && x0 < last.x + last.w && last.x < x1) {
+        int left = std::min(last.x, x0), right = std::max(last.x + last.w, x1);
+        last = SDL_Rect{left, last.y, right - left, r.y + r.h - last.y};
+        continue;
+      }
+    }
+    out.push_back(r);
+  }
+  return out;
 }
 
 void present(window_obj& w) {
@@ -233,15 +314,37 @@ void present(window_obj& w) {
   if (!s) return;
   if (scaled(sw)) {
     present_scaled(w, sw, s);
+    st().shown[SDL_GetWindowID(sw)].stale = true;  // unscaled presents start over
+    time_note("present");
     return;
   }
   int cw = std::min(s->w, w.fb.w), ch = std::min(s->h, w.fb.h);
   if (cw < 1 || ch < 1) return;
+  shown_state& shown = st().shown[SDL_GetWindowID(sw)];
+  bool same_format = s->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(s);
+  if (same_format && !shown.stale && shown.surface == s && shown.w == s->w && shown.h == s->h) {
+    std::vector<SDL_Rect> rects = changed_rects(w.fb, s, cw, ch);
+    for (const SDL_Rect& r : rects)
+      for (int y = r.y; y < r.y + r.h; y++)
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch) + size_t(r.x) * 4,
+                    w.fb.row32(y) + r.x, size_t(r.w) * 4);
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(sw, rects.data(), int(rects.size()));
+    time_note("present");
+    return;
+  }
   if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
   SDL_ConvertPixels(cw, ch, SDL_PIXELFORMAT_RGB888, w.fb.mem.data(), w.fb.stride, s->format->format,
                     s->pixels, s->pitch);
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
   SDL_UpdateWindowSurface(sw);
+  shown = shown_state{s, s->w, s->h, !same_format};
+  time_note("present");
+}
+
+// The next present sends the whole framebuffer again.
+void show_all_again(SDL_Window* sw) {
+  auto it = st().shown.find(SDL_GetWindowID(sw));
+  if (it != st().shown.end()) it->second.stale = true;
 }
 
 void window_shown(window_obj& w, bool shown) {
@@ -250,6 +353,7 @@ void window_shown(window_obj& w, bool shown) {
   if (shown) {
     apply_icon(sw);
     apply_owner(w);
+    show_all_again(sw);
     SDL_ShowWindow(sw);
     SDL_RaiseWindow(sw);
   } else {
@@ -372,7 +476,10 @@ void handle_window_event(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_MINIMIZED: window_state(*w, h, HOST_SIZE_MINIMISED); break;
     case SDL_WINDOWEVENT_MAXIMIZED: window_state(*w, h, HOST_SIZE_MAXIMISED); break;
     case SDL_WINDOWEVENT_RESTORED: window_state(*w, h, HOST_SIZE_RESTORED); break;
-    case SDL_WINDOWEVENT_EXPOSED: w->dirty = true; break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      if (SDL_Window* sw = sdl_of(*w)) show_all_again(sw);
+      w->dirty = true;
+      break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       set_active(h);
       host_post_message(h, HOST_MSG_SETFOCUS, 0, 0);
@@ -497,6 +604,11 @@ void sleep(uint32_t ms) {
 
 bool open_sound(int rate, SDL_AudioFormat format, int channels) {
   sdl_state& s = st();
+  if (!s.audio_tried) {
+    // No audio device means silence, not failure.
+    s.audio_tried = true;
+    s.audio = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  }
   if (!s.audio) return false;
   if (s.sound && s.sound_spec.freq == rate && s.sound_spec.format == format && s.sound_spec.channels == channels)
     return true;

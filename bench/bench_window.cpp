@@ -1,0 +1,498 @@
+// Kettlerain as its players meet it: the real program on the sdl backend in
+// a private Xvfb (driven by xdotool) and on the headless backend (driven by
+// an input script), playing whole wars from one saved game.
+//
+// Each run loads a 9 x 9 war with 5 shots, fires 5, 3, 1 and 0 missiles in
+// its first four turns and 3 a turn at Computerdom's cities after that until
+// the war is over, then leaves by File / Exit. The host's timing probe
+// (KR_HOST_TIMES=1) stamps the first present, every click and the present
+// after it, the start of each strike sound and the end of each sleep.
+//
+// Figures, each the median of the runs:
+//   startup_ms_*          program start to the first present
+//   click_us_*            a target-marker click taken to the present of its cell
+//   animation_error_pct_* |measured - (800 + 140 n)| / (800 + 140 n), the
+//                         worst over n = 0, 1, 3 and 5 targets
+//   peak_rss_mb_*         the peak resident memory of a whole war
+// then each against its goal, and RATIO lines (goal / measured).
+//
+// Usage: bench_window [RUNS] (default 5). Not part of the test run.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMapSize = 9;
+constexpr int kCellX = 343, kCellY = 105, kCell = 50;  // centre of cell (0, 0), cell size
+// Computerdom's cities: the bottom row, columns 0 to 7.
+constexpr int kCityRow = 8;
+
+struct target {
+  int row, col;
+};
+
+// The turns of a war: 5, 3, 1 and 0 shots on empty cells, then the cities.
+std::vector<std::vector<target>> war_plan() {
+  std::vector<std::vector<target>> turns;
+  turns.push_back({{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}});
+  turns.push_back({{1, 0}, {1, 1}, {1, 2}});
+  turns.push_back({{2, 0}});
+  turns.push_back({});
+  turns.push_back({{kCityRow, 0}, {kCityRow, 1}, {kCityRow, 2}});
+  turns.push_back({{kCityRow, 3}, {kCityRow, 4}, {kCityRow, 5}});
+  turns.push_back({{kCityRow, 6}, {kCityRow, 7}});
+  return turns;
+}
+
+uint64_t now_us() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
+}
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A saved war: both maps 9 x 9 grass with eight cities, nothing seen, the
+// Standard strategy, 5 shots. Humania's cities are spread out so that the
+// computer's random shots do not end the war early.
+void write_saved_game(const fs::path& file) {
+  std::ofstream o(file);
+  o << "PARMS\n# size:intel:rows:col:shots\n3:m:" << kMapSize << ':' << kMapSize << ":5\nENDPARMS\n";
+  const target human[] = {{0, 0}, {0, 8}, {8, 0}, {8, 8}, {4, 4}, {2, 6}, {6, 2}, {4, 0}};
+  for (int side = 0; side < 2; side++) {
+    o << "MAP\n# down:over:terrain:known\n";
+    for (int r = 0; r < kMapSize; r++)
+      for (int c = 0; c < kMapSize; c++) {
+        bool city = false;
+        if (side == 0)
+          city = std::any_of(std::begin(human), std::end(human), [&](target t) { return t.row == r && t.col == c; });
+        else
+          city = r == kCityRow && c < 8;
+        o << r << ':' << c << ':' << (city ? 1 : 0) << ":0\n";
+      }
+    o << "ENDMAP\n";
+  }
+}
+
+struct child {
+  pid_t pid = -1;
+  rusage usage{};
+  int status = -1;
+};
+
+// Starts a program in `dir` with extra environment entries, its output and
+// errors in files.
+child spawn(const std::vector<std::string>& args, const fs::path& dir, const std::vector<std::string>& env,
+            const fs::path& out, const fs::path& err, int keep_fd = -1) {
+  child c;
+  c.pid = fork();
+  if (c.pid == 0) {
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(127);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o >= 0) dup2(o, 1);
+    if (e >= 0) dup2(e, 2);
+    int null_in = open("/dev/null", O_RDONLY);
+    if (null_in >= 0) dup2(null_in, 0);
+    for (int fd = 3; fd < 256; fd++)
+      if (fd != keep_fd) close(fd);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return c;
+}
+
+// Waits up to `ms` for the child to end; true when it did.
+bool reap(child& c, int ms) {
+  for (int waited = 0;; waited += 5) {
+    int st = 0;
+    pid_t r = wait4(c.pid, &st, WNOHANG, &c.usage);
+    if (r == c.pid) {
+      c.status = st;
+      c.pid = -1;
+      return true;
+    }
+    if (r < 0 || waited >= ms) return r < 0;
+    pause_ms(5);
+  }
+}
+
+void end(child& c) {
+  if (c.pid <= 0) return;
+  kill(c.pid, SIGTERM);
+  if (!reap(c, 2000)) {
+    kill(c.pid, SIGKILL);
+    reap(c, 2000);
+  }
+}
+
+int run_wait(const std::vector<std::string>& args, std::string* out = nullptr) {
+  fs::path o = fs::temp_directory_path() / ("bench_window_out_" + std::to_string(getpid()));
+  child c = spawn(args, {}, {}, o, "/dev/null");
+  reap(c, 10000);
+  if (c.pid > 0) end(c);
+  if (out) {
+    std::ifstream in(o);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    *out = ss.str();
+  }
+  fs::remove(o);
+  return WIFEXITED(c.status) ? WEXITSTATUS(c.status) : -1;
+}
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+// Waits until the trace holds `what` at least `n` times; false after the timeout.
+bool trace_reaches(const fs::path& log, const std::string& what, int n, int timeout_ms = 20000) {
+  for (int waited = 0; waited < timeout_ms; waited += 10) {
+    if (count_of(read_file(log), what) >= n) return true;
+    pause_ms(10);
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Probe events and the figures of one run
+
+struct event {
+  uint64_t us;
+  std::string what;
+  int x = 0, y = 0;
+};
+
+std::vector<event> read_events(const fs::path& err) {
+  std::vector<event> out;
+  std::istringstream in(read_file(err));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("kr-time ", 0) != 0) continue;
+    std::istringstream l(line.substr(8));
+    event e;
+    l >> e.us >> e.what;
+    if (e.what == "click") l >> e.x >> e.y;
+    if (e.what == "sound") {
+      std::string file;
+      l >> file;
+      e.what += " " + file;
+    }
+    out.push_back(e);
+  }
+  return out;
+}
+
+bool is_cell_click(const event& e) {
+  return e.what == "click" && e.x >= kCellX - kCell / 2 && e.y >= kCellY - kCell / 2 &&
+         e.x < kCellX - kCell / 2 + kMapSize * kCell && e.y < kCellY - kCell / 2 + kMapSize * kCell;
+}
+bool is_fire_click(const event& e) { return e.what == "click" && e.x == 154 && e.y == 500; }
+
+double median(std::vector<double> v) {
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct run_figures {
+  bool ok = false;
+  double startup_ms = NAN, click_us = NAN, rss_mb = NAN;
+  std::map<int, std::vector<double>> anim_error_pct;  // by number of targets
+};
+
+void measure(const std::vector<event>& ev, uint64_t started, run_figures& f) {
+  for (const event& e : ev)
+    if (e.what == "present") {
+      f.startup_ms = double(e.us - started) / 1000.0;
+      break;
+    }
+  std::vector<double> clicks;
+  for (size_t i = 0; i < ev.size(); i++) {
+    if (!is_cell_click(ev[i])) continue;
+    for (size_t j = i + 1; j < ev.size() && ev[j].what != "click"; j++)
+      if (ev[j].what == "present") {
+        clicks.push_back(double(ev[j].us - ev[i].us));
+        break;
+      }
+  }
+  f.click_us = median(clicks);
+  // The player's strike: the sound after FIRE to the last sleep before the
+  // next click (the OK that the driver sends once the strike is shown).
+  std::vector<std::vector<target>> plan = war_plan();
+  size_t turn = 0;
+  for (size_t i = 0; i < ev.size() && turn < plan.size(); i++) {
+    if (!is_fire_click(ev[i])) continue;
+    size_t n = plan[turn++].size();
+    size_t s = i + 1;
+    while (s < ev.size() && ev[s].what != "sound crunch.wav" && ev[s].what != "click") s++;
+    if (s >= ev.size() || ev[s].what != "sound crunch.wav") continue;
+    uint64_t last = 0;
+    for (size_t j = s + 1; j < ev.size() && ev[j].what != "click"; j++)
+      if (ev[j].what == "sleep") last = ev[j].us;
+    if (!last) continue;
+    double took_ms = double(last - ev[s].us) / 1000.0, rule = 800.0 + 140.0 * double(n);
+    f.anim_error_pct[int(n)].push_back(std::fabs(took_ms - rule) / rule * 100.0);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// One war on each backend
+
+fs::path prepare(const fs::path& work) {
+  fs::remove_all(work);
+  fs::create_directories(work);
+  for (const char* f : {"sml.map", "med.map", "lrg.map", "crunch.wav", "cheer.wav", "boo.wav", "taps.wav"}) {
+    std::error_code ec;
+    fs::copy_file(fs::path(KR_RUN_DIR) / f, work / f, ec);
+  }
+  write_saved_game(work / "game.sav");
+  return work;
+}
+
+std::string cell_xy(target t) {
+  return std::to_string(kCellX + kCell * t.col) + " " + std::to_string(kCellY + kCell * t.row);
+}
+
+run_figures war_headless(const fs::path& work) {
+  prepare(work);
+  std::ofstream s(work / "script.txt");
+  s << "window Vorli's Kettlerain\n";
+  s << "click 15 12\nclick 58 49\n";  // File / Load Game
+  for (const auto& turn : war_plan()) {
+    for (target t : turn) s << "click " << cell_xy(t) << "\n";
+    s << "click 154 500\n";  // FIRE
+    s << "click 154 512\n";  // OK of the player's strike
+    s << "click 154 512\n";  // OK of the computer's strike
+  }
+  s << "click 100 532\n";  // OK of the end of the war
+  s << "close\n";
+  s.close();
+  run_figures f;
+  uint64_t started = now_us();
+  child c = spawn({KR_GAME}, work, {"KR_HOST=headless", "KR_HOST_SCRIPT=script.txt", "KR_HOST_TIMES=1"},
+                  work / "game.out", work / "game.err");
+  if (!reap(c, 120000)) end(c);
+  f.rss_mb = double(c.usage.ru_maxrss) / 1024.0;
+  measure(read_events(work / "game.err"), started, f);
+  f.ok = WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0 && count_of(read_file(work / "log"), "egame_create:1:") == 1;
+  return f;
+}
+
+struct xserver {
+  child proc;
+  std::string display;
+};
+
+bool start_xvfb(xserver& x) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  x.proc = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                 {}, {}, "/dev/null", "/dev/null", fds[1]);
+  close(fds[1]);
+  char buf[32] = {};
+  ssize_t got = 0;
+  for (int i = 0; i < 500 && got <= 0; i++) {
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    got = read(fds[0], buf, sizeof buf - 1);
+    if (got <= 0) pause_ms(20);
+  }
+  close(fds[0]);
+  if (got <= 0) return false;
+  x.display = ":" + std::string(buf, size_t(std::strcspn(buf, "\n")));
+  return true;
+}
+
+struct driver {
+  int x = 0, y = 0;  // client area's top-left on the screen
+  void click(int cx, int cy) const {
+    run_wait({"xdotool", "mousemove", std::to_string(x + cx), std::to_string(y + cy), "click", "1"});
+  }
+};
+
+run_figures war_sdl(const fs::path& work, const std::string& display) {
+  prepare(work);
+  fs::path log = work / "log";
+  run_figures f;
+  uint64_t started = now_us();
+  child c = spawn({KR_GAME}, work, {"KR_HOST=sdl", "DISPLAY=" + display, "KR_HOST_TIMES=1"}, work / "game.out",
+                  work / "game.err");
+  auto fail = [&](const char* why) {
+    std::fprintf(stderr, "bench_window: sdl run in %s: %s\n", work.c_str(), why);
+    end(c);
+    return f;
+  };
+  if (!trace_reaches(log, "intro_draw:1:", 1)) return fail("the intro was never drawn");
+  std::string geo;
+  setenv("DISPLAY", display.c_str(), 1);
+  run_wait({"xdotool", "search", "--sync", "--name", "^Vorli's Kettlerain$", "getwindowgeometry", "--shell"}, &geo);
+  driver d;
+  if (std::sscanf(geo.c_str() + std::min(geo.size(), geo.find("X=")), "X=%d\nY=%d", &d.x, &d.y) != 2)
+    return fail("xdotool cannot find the window");
+  pause_ms(300);
+  d.click(15, 12);  // File
+  pause_ms(300);
+  d.click(58, 49);  // Load Game
+  if (!trace_reaches(log, "hsel_create:1:", 1)) return fail("the saved war did not load");
+  int turn_no = 0;
+  for (const auto& turn : war_plan()) {
+    for (target t : turn) {
+      int before = count_of(read_file(log), "hsel_mclick:1:");
+      pause_ms(60);
+      d.click(kCellX + kCell * t.col, kCellY + kCell * t.row);
+      if (!trace_reaches(log, "hsel_mclick:1:", before + 1)) return fail("a marker click was lost");
+    }
+    pause_ms(100);
+    d.click(154, 500);  // FIRE
+    if (!trace_reaches(log, "hrslt_cr_fullback:5:", turn_no + 1)) return fail("FIRE did not strike");
+    pause_ms(100);
+    d.click(154, 512);  // OK: the computer's strike
+    if (!trace_reaches(log, "crslt_create:1.1:", turn_no + 1)) return fail("no computer strike");
+    pause_ms(1800);  // the longest animation, 5 targets, takes 1500 ms
+    d.click(154, 512);  // OK: the next turn or the end of the war
+    turn_no++;
+    bool over = false;
+    for (int i = 0; i < 2000; i++) {
+      std::string t = read_file(log);
+      if (count_of(t, "egame_create:1:")) {
+        over = true;
+        break;
+      }
+      if (count_of(t, "hsel_create:1:") > turn_no) break;
+      pause_ms(10);
+    }
+    if (over) break;
+  }
+  if (!trace_reaches(log, "egame_create:1:", 1)) return fail("the war did not end");
+  pause_ms(200);
+  d.click(100, 532);  // OK: back to the intro
+  if (!trace_reaches(log, "intro_draw:1:", 2)) return fail("no intro after the war");
+  pause_ms(300);
+  d.click(15, 12);  // File
+  pause_ms(300);
+  d.click(30, 83);  // Exit
+  if (!reap(c, 5000)) return fail("File / Exit did not end the game");
+  f.rss_mb = double(c.usage.ru_maxrss) / 1024.0;
+  measure(read_events(work / "game.err"), started, f);
+  f.ok = WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0;
+  return f;
+}
+
+// ---------------------------------------------------------------------------
+// Summary
+
+struct summary {
+  std::vector<double> startup, click, rss;
+  std::map<int, std::vector<double>> anim;  // per-run median error by target count
+  int runs = 0;
+  void add(const char* backend, const run_figures& f) {
+    if (!f.ok) return;
+    std::fprintf(stderr, "bench_window: %s war %d: startup %.1f ms, click %.0f us, peak %.1f MB\n", backend, runs,
+                 f.startup_ms, f.click_us, f.rss_mb);
+    runs++;
+    startup.push_back(f.startup_ms);
+    click.push_back(f.click_us);
+    rss.push_back(f.rss_mb);
+    for (const auto& [n, errs] : f.anim_error_pct) anim[n].push_back(median(errs));
+  }
+  double worst_anim() const {
+    double w = NAN;
+    for (int n : {0, 1, 3, 5}) {
+      auto it = anim.find(n);
+      double m = it == anim.end() ? NAN : median(it->second);
+      if (std::isnan(m)) return NAN;
+      w = std::isnan(w) ? m : std::max(w, m);
+    }
+    return w;
+  }
+};
+
+void goal(const char* name, double value, double limit, const char* unit) {
+  bool met = !std::isnan(value) && value < limit;
+  std::printf("goal %-24s %10.3f %s < %g %s: %s\n", name, value, unit, limit, unit, met ? "met" : "MISSED");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  fs::path base = fs::temp_directory_path() / ("bench_window." + std::to_string(getpid()));
+  summary headless, sdl;
+  for (int i = 0; i < runs; i++) headless.add("headless", war_headless(base / ("headless" + std::to_string(i))));
+  xserver x;
+  if (start_xvfb(x)) {
+    for (int i = 0; i < runs; i++) sdl.add("sdl", war_sdl(base / ("sdl" + std::to_string(i)), x.display));
+    end(x.proc);
+  } else {
+    std::fprintf(stderr, "bench_window: Xvfb did not start; no sdl figures\n");
+  }
+  std::fprintf(stderr, "bench_window: %d of %d headless and %d of %d sdl wars completed\n", headless.runs, runs,
+               sdl.runs, runs);
+  for (const auto& [n, v] : sdl.anim)
+    std::fprintf(stderr, "bench_window: sdl animation with %d targets: %.2f %% off (median of %zu)\n", n, median(v),
+                 v.size());
+
+  double startup_sdl = median(sdl.startup), startup_hl = median(headless.startup);
+  double click_sdl = median(sdl.click), click_hl = median(headless.click);
+  double anim_sdl = sdl.worst_anim();
+  double rss_sdl = median(sdl.rss), rss_hl = median(headless.rss);
+  std::printf("startup_ms_sdl %.3f\n", startup_sdl);
+  std::printf("startup_ms_headless %.3f\n", startup_hl);
+  std::printf("click_us_sdl %.1f\n", click_sdl);
+  std::printf("click_us_headless %.1f\n", click_hl);
+  std::printf("animation_error_pct_sdl %.3f\n", anim_sdl);
+  std::printf("peak_rss_mb_sdl %.1f\n", rss_sdl);
+  std::printf("peak_rss_mb_headless %.1f\n", rss_hl);
+  goal("startup_ms_sdl", startup_sdl, 50, "ms");
+  goal("startup_ms_headless", startup_hl, 50, "ms");
+  goal("click_us_sdl", click_sdl, 1000, "us");
+  goal("click_us_headless", click_hl, 1000, "us");
+  goal("animation_error_pct_sdl", anim_sdl, 2, "%");
+  goal("peak_rss_mb_sdl", rss_sdl, 40, "MB");
+  goal("peak_rss_mb_headless", rss_hl, 40, "MB");
+  std::printf("RATIO startup_sdl %.3f\n", 50 / startup_sdl);
+  std::printf("RATIO startup_headless %.3f\n", 50 / startup_hl);
+  std::printf("RATIO click_sdl %.3f\n", 1000 / click_sdl);
+  std::printf("RATIO click_headless %.3f\n", 1000 / click_hl);
+  std::printf("RATIO animation_sdl %.3f\n", 2 / anim_sdl);
+  std::printf("RATIO peak_rss_sdl %.3f\n", 40 / rss_sdl);
+  std::printf("RATIO peak_rss_headless %.3f\n", 40 / rss_hl);
+  std::error_code ec;
+  if (!std::getenv("KR_BENCH_KEEP")) fs::remove_all(base, ec);
+  return sdl.runs == runs && headless.runs == runs ? 0 : 1;
+}
