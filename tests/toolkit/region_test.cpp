@@ -241,18 +241,21 @@ TEST(Region, EmptyRectangleOperands) {
   EXPECT_EQ(out->count, 0);
 }
 
+// The three set operations with what each makes of a pixel.
+struct Op {
+  const char *name;
+  int (*fn)(const Region *, const Region *, Region *);
+  std::function<bool(bool, bool)> pixel;
+};
+const Op ops[] = {
+    {"union", region_union, [](bool a, bool b) { return a || b; }},
+    {"intersect", region_intersect, [](bool a, bool b) { return a && b; }},
+    {"subtract", region_subtract, [](bool a, bool b) { return a && !b; }},
+};
+
 // Every set operation on seeded random regions keeps the invariants and
 // matches the brute-force pixel sets, also with the output aliasing an input.
 TEST(Region, RandomOperationsMatchPixelSets) {
-  struct Op {
-    const char *name;
-    int (*fn)(const Region *, const Region *, Region *);
-    std::function<bool(bool, bool)> pixel;
-  } ops[] = {
-      {"union", region_union, [](bool a, bool b) { return a || b; }},
-      {"intersect", region_intersect, [](bool a, bool b) { return a && b; }},
-      {"subtract", region_subtract, [](bool a, bool b) { return a && !b; }},
-  };
   for (uint32_t seed = 1; seed <= 150; seed++) {
     std::mt19937 rng(seed);
     Owned a(random_region(rng, 1 + int(seed % 12)));
@@ -297,15 +300,6 @@ TEST(Region, TwoRectanglesInEveryArrangement) {
       for (int y0 = 0; y0 < 4; y0++)
         for (int y1 = y0 + 1; y1 < 4; y1++)
           rects.push_back(Rect{edges[x0], edges[y0], edges[x1] - edges[x0], edges[y1] - edges[y0]});
-  struct Op {
-    const char *name;
-    int (*fn)(const Region *, const Region *, Region *);
-    std::function<bool(bool, bool)> pixel;
-  } ops[] = {
-      {"union", region_union, [](bool a, bool b) { return a || b; }},
-      {"intersect", region_intersect, [](bool a, bool b) { return a && b; }},
-      {"subtract", region_subtract, [](bool a, bool b) { return a && !b; }},
-  };
   Owned out(region_create());
   for (const Rect &p : rects)
     for (const Rect &q : rects) {
@@ -349,14 +343,6 @@ TEST(Region, LargeResultsMatchPixelSets) {
   struct Operands {
     Region *a, *b;
   } operands[] = {{grid(0, 3), grid(1, 4)}, {bars(false), bars(true)}};
-  struct Op {
-    int (*fn)(const Region *, const Region *, Region *);
-    std::function<bool(bool, bool)> pixel;
-  } ops[] = {
-      {region_union, [](bool p, bool q) { return p || q; }},
-      {region_intersect, [](bool p, bool q) { return p && q; }},
-      {region_subtract, [](bool p, bool q) { return p && !q; }},
-  };
   for (const Operands &in : operands) {
     Owned a(in.a), b(in.b);
     EXPECT_EQ(invariant_fault(a), "");
