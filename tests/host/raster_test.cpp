@@ -124,6 +124,71 @@ TEST(RasterCodes, EveryCodeMatchesItsDefinitionOnColourAndOneBitPictures) {
   }
 }
 
+// A one-bit row with long runs of clear and of set bytes between random
+// bits, so that every way through a row of a transfer is taken.
+std::vector<int> mixed_bits(std::mt19937& rng, int n) {
+  std::vector<int> bits(static_cast<size_t>(n));
+  for (int x = 0; x < n; x++) bits[size_t(x)] = x < n * 3 / 8 ? 0 : x < n * 3 / 4 ? 1 : int(rng() & 1);
+  return bits;
+}
+
+// Every code with one-bit operands, at starts that fall inside bytes and on
+// their edges: a one-bit source onto colour pixels (0 reads as the text
+// colour, 1 as the background), and one-bit and colour sources onto one-bit
+// pixels. Each pixel is checked against the code's definition.
+TEST(RasterCodes, EveryCodeMatchesItsDefinitionWithOneBitOperandsAtAnyStart) {
+  constexpr int W = 400;
+  std::mt19937 rng(11);
+  canvas mask(W, 1, 1), colour(W, 1), mono(W, 1, 1), colour_src(W, 1);
+  const std::vector<int> sbits = mixed_bits(rng, W), dbits = mixed_bits(rng, W);
+  std::vector<host_colour> d0(W), cs(W);
+  for (int x = 0; x < W; x++) {
+    mask.set(x, 0, sbits[size_t(x)] ? M : 0);
+    d0[size_t(x)] = rng() & M;
+    cs[size_t(x)] = (rng() & 1) ? M : (rng() & M);
+    colour_src.set(x, 0, cs[size_t(x)]);
+  }
+  const host_colour text = 0x2468AC, bk = 0xF0E1D2;
+  host_set_text_colour(colour.dev, text);
+  host_set_background_colour(colour.dev, bk);
+  struct Span { int dx, sx, w; } spans[] = {{0, 0, W}, {3, 5, 380}, {13, 0, 300}, {8, 3, 200}, {7, 9, 1}, {1, 2, 9}};
+  for (uint32_t code = 0; code < 256; code++) {
+    const uint32_t rop = code << 16;
+    const host_colour p = rng() & M;
+    for (const Span& sp : spans) {
+      for (int x = 0; x < W; x++) colour.set(x, 0, d0[size_t(x)]);
+      {
+        with_brush b(colour.dev, p);
+        ASSERT_EQ(host_bit_blt(colour.dev, sp.dx, 0, sp.w, 1, mask.dev, sp.sx, 0, rop), 1);
+      }
+      for (int x = 0; x < W; x++) {
+        const bool inside = x >= sp.dx && x < sp.dx + sp.w;
+        const host_colour s = inside && sbits[size_t(x - sp.dx + sp.sx)] ? bk : text;
+        const host_colour want = inside ? reference(rop, p, s, d0[size_t(x)]) : d0[size_t(x)];
+        ASSERT_EQ(colour.at(x, 0), want) << "code " << code << " start " << sp.dx << "," << sp.sx << " at " << x;
+      }
+      for (int pb = 0; pb < 2; pb++) {
+        for (bool from_colour : {false, true}) {
+          for (int x = 0; x < W; x++) mono.set(x, 0, dbits[size_t(x)] ? M : 0);
+          with_brush b(mono.dev, pb ? M : 0);
+          ASSERT_EQ(host_bit_blt(mono.dev, sp.dx, 0, sp.w, 1, from_colour ? colour_src.dev : mask.dev, sp.sx, 0, rop), 1);
+          for (int x = 0; x < W; x++) {
+            int want = dbits[size_t(x)];
+            if (x >= sp.dx && x < sp.dx + sp.w) {
+              const size_t at = size_t(x - sp.dx + sp.sx);
+              const int sv = from_colour ? cs[at] == M : sbits[at];
+              want = (code >> (pb * 4 + sv * 2 + want)) & 1;
+            }
+            ASSERT_EQ(mono.at(x, 0), want ? M : 0)
+                << "code " << code << " p " << pb << (from_colour ? " colour" : " one-bit") << " source, start "
+                << sp.dx << "," << sp.sx << " at " << x;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(RasterCodes, SpriteStampKeepsTheBackgroundUnderTransparentPixels) {
   // Colour picture black under transparent pixels; mask 1 = transparent.
   canvas window(4, 1), sprite(4, 1), mask(4, 1, 1);
