@@ -198,21 +198,23 @@ struct effects {
 };
 
 // One pixel under its source bit, given as a word of all zeros or all ones.
-inline void one_bit_pixel(uint32_t& px, uint32_t bit, const effects& e) {
-  px = (px & (e.zero.keep ^ (bit & e.keep_diff))) ^ (e.zero.flip ^ (bit & e.flip_diff));
+inline uint32_t one_bit_pixel(uint32_t px, uint32_t bit, const effects& e) {
+  return (px & (e.zero.keep ^ (bit & e.keep_diff))) ^ (e.zero.flip ^ (bit & e.flip_diff));
 }
 
-// 64 pixels under eight source bytes of mixed bits, each pixel choosing its
-// effect without a branch.
-void mixed64_plain(uint32_t* d, const uint8_t* m, const effects& e) {
-  for (int b = 0; b < 8; b++)
-    for (int k = 0; k < 8; k++) one_bit_pixel(d[8 * b + k], kExpand.m[m[b]][k], e);
+// The pixels under `bytes` whole source bytes, each pixel choosing its
+// effect without a branch. The effects are copied first so that stores to
+// the pixels cannot change them.
+void mixed_bytes_plain(uint32_t* d, const uint8_t* m, int bytes, const effects& effects_in) {
+  const effects e = effects_in;
+  for (int b = 0; b < bytes; b++)
+    for (int k = 0; k < 8; k++) d[8 * b + k] = one_bit_pixel(d[8 * b + k], kExpand.m[m[b]][k], e);
 }
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-KR_WIDE_ROWS void mixed64_wide(uint32_t* d, const uint8_t* m, const effects& e) {
+KR_WIDE_ROWS void mixed_bytes_wide(uint32_t* d, const uint8_t* m, int bytes, const effects& e) {
   const __m256i zero_keep = _mm256_set1_epi32(int(e.zero.keep)), keep_diff = _mm256_set1_epi32(int(e.keep_diff));
   const __m256i zero_flip = _mm256_set1_epi32(int(e.zero.flip)), flip_diff = _mm256_set1_epi32(int(e.flip_diff));
-  for (int b = 0; b < 8; b++) {
+  for (int b = 0; b < bytes; b++) {
     const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kExpand.m[m[b]]));
     __m256i* at = reinterpret_cast<__m256i*>(d + 8 * b);
     const __m256i keep = _mm256_xor_si256(zero_keep, _mm256_and_si256(bits, keep_diff));
@@ -221,19 +223,20 @@ KR_WIDE_ROWS void mixed64_wide(uint32_t* d, const uint8_t* m, const effects& e) 
   }
 }
 #else
-void mixed64_wide(uint32_t* d, const uint8_t* m, const effects& e) { mixed64_plain(d, m, e); }
+void mixed_bytes_wide(uint32_t* d, const uint8_t* m, int bytes, const effects& e) { mixed_bytes_plain(d, m, bytes, e); }
 #endif
 
 // One row of a transfer from a one-bit source onto 32-bit pixels, in one
 // pass: source bit 0 reads as the text colour and 1 as the background, so
-// each bit value stands for one fixed effect. Runs of whole bytes of equal
-// bits (all clear or all set) take the short way, eight bytes at a time;
-// mixed bytes choose each pixel's effect without a branch.
-void one_bit_row32(uint32_t* d, const uint8_t* srow, int sx, int n, const effects& e) {
+// each bit value stands for one fixed effect. Runs of whole words of equal
+// bits (all clear or all set) take the short way; other bytes choose each
+// pixel's effect without a branch.
+void one_bit_row32(uint32_t* d, const uint8_t* srow, int sx, int n, const effects& effects_in) {
+  const effects e = effects_in;
   int i = 0;
-  for (; i < n && ((sx + i) & 7); i++) one_bit_pixel(d[i], get_bit(srow, sx + i) ? ~0u : 0u, e);
+  for (; i < n && ((sx + i) & 7); i++) d[i] = one_bit_pixel(d[i], get_bit(srow, sx + i) ? ~0u : 0u, e);
   const uint8_t* m = srow + ((sx + i) >> 3);
-  const auto mixed64 = wide_rows() ? mixed64_wide : mixed64_plain;
+  const auto mixed = wide_rows() ? mixed_bytes_wide : mixed_bytes_plain;
   while (i + 64 <= n) {
     uint64_t word;
     std::memcpy(&word, m, 8);
@@ -246,19 +249,17 @@ void one_bit_row32(uint32_t* d, const uint8_t* srow, int sx, int n, const effect
       i += 64 * words;
       m += 8 * words;
     } else {
-      mixed64(d + i, m, e);
+      mixed(d + i, m, 8, e);
       i += 64;
       m += 8;
     }
   }
-  for (; i + 8 <= n; i += 8, m++) {
-    if (*m == 0x00 || *m == 0xFF) {
-      apply_run(d + i, 8, *m ? e.one : e.zero);
-    } else {
-      for (int k = 0; k < 8; k++) one_bit_pixel(d[i + k], kExpand.m[*m][k], e);
-    }
+  if (const int bytes = (n - i) >> 3; bytes > 0) {
+    mixed(d + i, m, bytes, e);
+    i += 8 * bytes;
+    m += bytes;
   }
-  for (int bit = 7; i < n; i++, bit--) one_bit_pixel(d[i], ((*m >> bit) & 1) ? ~0u : 0u, e);
+  for (int bit = 7; i < n; i++, bit--) d[i] = one_bit_pixel(d[i], ((*m >> bit) & 1) ? ~0u : 0u, e);
 }
 
 // Eight source bits starting at bit offset o of a one-bit row of `bytes`
