@@ -163,6 +163,26 @@ int main() {
     auto [ours, theirs] = best_ns(ops[i].run, fill ? std::function<void()>(memset_peer) : memcpy_peer);
     report(figures, names[i], ops[i].what, ours, fill ? "memset" : "memcpy", theirs);
   }
+  // The game's own size: 50 x 50 sprites stamped one by one over the
+  // picture, against memcpy of the same rows of 200 bytes.
+  {
+    auto [ours, theirs] = best_ns(
+        [&] {
+          for (int i = 0; i < 81; i++) {
+            const int x = i % 9 * 50, y = i / 9 * 50;
+            host_bit_blt(d, x, y, 50, 50, sm, x, y, HOST_ROP_SRCAND);
+            host_bit_blt(d, x, y, 50, 50, s, x, y, HOST_ROP_SRCPAINT);
+          }
+        },
+        [&] {
+          for (int i = 0; i < 81; i++) {
+            const size_t at = (size_t(i / 9 * 50) * kSide + size_t(i % 9 * 50)) * 4;
+            for (int row = 0; row < 50; row++) std::memcpy(&b[at + size_t(row) * kSide * 4], &a[at + size_t(row) * kSide * 4], 200);
+          }
+          sink = b[bytes / 2];
+        });
+    report(figures, "stamp_sprite_mask_50", "sprite stamps of 50 x 50, one by one", ours, "memcpy", theirs);
+  }
   std::printf("goals: fill >= 0.90 of memset: %s; stamp >= 0.50 of memcpy: %s; ink >= 0.50 of memcpy: %s\n",
               figures[1].ratio >= 0.9 ? "met" : "NOT met", figures[2].ratio >= 0.5 ? "met" : "NOT met",
               figures[3].ratio >= 0.5 ? "met" : "NOT met");

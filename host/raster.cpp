@@ -114,27 +114,53 @@ template <uint8_t C>
   }
 }
 
-template <uint8_t C>
-void row_code(uint32_t* d, const uint32_t* s, uint32_t p, int n) {
-  row_code_body<C>(d, s, p, n);
-}
-template <uint8_t C>
-KR_WIDE_ROWS void row_code_wide(uint32_t* d, const uint32_t* s, uint32_t p, int n) {
-  row_code_body<C>(d, s, p, n);
+// Asks for the next row of a block while this one is worked on: the rows
+// of a small block lie far apart, where the processor does not guess them.
+// Long rows it follows by itself.
+constexpr int kAhead = 4;  // rows
+inline void prefetch_row(const uint32_t* row, int n) {
+  if (n > 256) return;
+  const char* at = reinterpret_cast<const char*>(row);
+  for (int off = 0; off < n * 4; off += 64) __builtin_prefetch(at + off);
+  __builtin_prefetch(at + n * 4 - 1);
 }
 
-using row_fn = void (*)(uint32_t*, const uint32_t*, uint32_t, int);
+// A block of rows under code C (s null when the code uses no source);
+// strides in pixels. One call a block keeps short rows cheap.
+template <uint8_t C>
+[[gnu::always_inline]] inline void block_code_body(uint32_t* d, size_t d_stride, const uint32_t* s, size_t s_stride,
+                                                   uint32_t p, int n, int h) {
+  for (int y = 0; y < h; y++, d += d_stride) {
+    if (y + kAhead < h) {
+      prefetch_row(d + kAhead * d_stride, n);
+      if (s) prefetch_row(s + kAhead * s_stride, n);
+    }
+    row_code_body<C>(d, s, p, n);
+    if (s) s += s_stride;
+  }
+}
+template <uint8_t C>
+void block_code(uint32_t* d, size_t d_stride, const uint32_t* s, size_t s_stride, uint32_t p, int n, int h) {
+  block_code_body<C>(d, d_stride, s, s_stride, p, n, h);
+}
+template <uint8_t C>
+KR_WIDE_ROWS void block_code_wide(uint32_t* d, size_t d_stride, const uint32_t* s, size_t s_stride, uint32_t p, int n,
+                                  int h) {
+  block_code_body<C>(d, d_stride, s, s_stride, p, n, h);
+}
+
+using block_fn = void (*)(uint32_t*, size_t, const uint32_t*, size_t, uint32_t, int, int);
 
 template <size_t... I>
-constexpr std::array<row_fn, 256> make_rows(std::index_sequence<I...>) {
-  return {&row_code<uint8_t(I)>...};
+constexpr std::array<block_fn, 256> make_blocks(std::index_sequence<I...>) {
+  return {&block_code<uint8_t(I)>...};
 }
 template <size_t... I>
-constexpr std::array<row_fn, 256> make_wide_rows(std::index_sequence<I...>) {
-  return {&row_code_wide<uint8_t(I)>...};
+constexpr std::array<block_fn, 256> make_wide_blocks(std::index_sequence<I...>) {
+  return {&block_code_wide<uint8_t(I)>...};
 }
-constexpr std::array<row_fn, 256> kRows = make_rows(std::make_index_sequence<256>{});
-constexpr std::array<row_fn, 256> kWideRows = make_wide_rows(std::make_index_sequence<256>{});
+constexpr std::array<block_fn, 256> kBlocks = make_blocks(std::make_index_sequence<256>{});
+constexpr std::array<block_fn, 256> kWideBlocks = make_wide_blocks(std::make_index_sequence<256>{});
 
 // Bit masks of each byte's eight pixels, most significant bit first.
 struct expand_table {
@@ -150,16 +176,6 @@ constexpr expand_table kExpand;
 inline void fill32(uint32_t* d, uint32_t v, size_t n) {
   static_assert(sizeof(wchar_t) == sizeof(uint32_t), "rows are filled as wide characters");
   std::wmemset(reinterpret_cast<wchar_t*>(d), wchar_t(v), n);
-}
-
-// One row of 32-bit pixels; s may be null when the code uses no source.
-void rop_row32(uint8_t code, uint32_t* d, const uint32_t* s, uint32_t p, int n) {
-  switch (code) {
-    case 0xAA: return;
-    case 0xCC: std::memmove(d, s, size_t(n) * 4); return;
-    case 0xF0: fill32(d, p, size_t(n)); return;
-    default: (wide_rows() ? kWideRows : kRows)[code](d, s, p, n);
-  }
 }
 
 // Any code evaluated bitwise at run time, for codes whose operands are
@@ -233,8 +249,19 @@ void mixed_bytes_wide(uint32_t* d, const uint8_t* m, int bytes, const effects& e
 // pixel's effect without a branch.
 void one_bit_row32(uint32_t* d, const uint8_t* srow, int sx, int n, const effects& effects_in) {
   const effects e = effects_in;
+  // Pixels before the first whole byte and after the last, by their bits.
+  const uint32_t keeps[2] = {e.zero.keep, e.one.keep}, flips[2] = {e.zero.flip, e.one.flip};
+  auto part = [&](uint32_t* px, unsigned byte, int from, int to) {
+    for (int k = from; k < to; k++) {
+      const unsigned bit = (byte >> (7 - k)) & 1;
+      px[k - from] = (px[k - from] & keeps[bit]) ^ flips[bit];
+    }
+  };
   int i = 0;
-  for (; i < n && ((sx + i) & 7); i++) d[i] = one_bit_pixel(d[i], get_bit(srow, sx + i) ? ~0u : 0u, e);
+  if (const int lead = sx & 7; lead != 0) {
+    i = std::min(n, 8 - lead);
+    part(d, srow[sx >> 3], lead, lead + i);
+  }
   const uint8_t* m = srow + ((sx + i) >> 3);
   const auto mixed = wide_rows() ? mixed_bytes_wide : mixed_bytes_plain;
   while (i + 64 <= n) {
@@ -259,7 +286,7 @@ void one_bit_row32(uint32_t* d, const uint8_t* srow, int sx, int n, const effect
     i += 8 * bytes;
     m += bytes;
   }
-  for (int bit = 7; i < n; i++, bit--) d[i] = one_bit_pixel(d[i], ((*m >> bit) & 1) ? ~0u : 0u, e);
+  if (i < n) part(d + i, *m, 0, n - i);
 }
 
 // Eight source bits starting at bit offset o of a one-bit row of `bytes`
@@ -320,7 +347,10 @@ void blit_rect(picture& dp, const host_rect& q, picture* sp, int ox, int oy, uin
       effects e{effect_of(code, p, text), effect_of(code, p, bk), 0, 0};
       e.keep_diff = e.zero.keep ^ e.one.keep;
       e.flip_diff = e.zero.flip ^ e.one.flip;
-      for (int y = q.y; y < q.y + q.h; y++) one_bit_row32(dp.row32(y) + q.x, sp->row(y + oy), q.x + ox, n, e);
+      for (int y = q.y; y < q.y + q.h; y++) {
+        if (y + kAhead < q.y + q.h) prefetch_row(dp.row32(y + kAhead) + q.x, n);
+        one_bit_row32(dp.row32(y) + q.x, sp->row(y + oy), q.x + ox, n, e);
+      }
       return;
     }
     if (!sp && code == 0xF0 && q.x == 0 && n == dp.w) {
@@ -328,8 +358,19 @@ void blit_rect(picture& dp, const host_rect& q, picture* sp, int ox, int oy, uin
       fill32(dp.row32(q.y), p, size_t(n) * size_t(q.h));
       return;
     }
-    for (int y = q.y; y < q.y + q.h; y++)
-      rop_row32(code, dp.row32(y) + q.x, sp ? sp->row32(y + oy) + q.x + ox : nullptr, p, n);
+    const size_t d_stride = size_t(dp.stride / 4), s_stride = sp ? size_t(sp->stride / 4) : 0;
+    uint32_t* d = dp.row32(q.y) + q.x;
+    const uint32_t* s = sp ? sp->row32(q.y + oy) + q.x + ox : nullptr;
+    switch (code) {
+      case 0xAA: return;
+      case 0xCC:
+        for (int y = 0; y < q.h; y++) std::memmove(d + y * d_stride, s + y * s_stride, size_t(n) * 4);
+        return;
+      case 0xF0:
+        for (int y = 0; y < q.h; y++) fill32(d + y * d_stride, p, size_t(n));
+        return;
+      default: (wide_rows() ? kWideBlocks : kBlocks)[code](d, d_stride, s, s_stride, p, n, q.h);
+    }
     return;
   }
   const int first = q.x >> 3, bytes = ((q.x + n - 1) >> 3) - first + 1;
