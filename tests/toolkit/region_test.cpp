@@ -275,6 +275,9 @@ TEST(Region, RandomOperationsMatchPixelSets) {
       Owned self(region_create());
       ASSERT_EQ(op.fn(a, a, self), 1);
       EXPECT_EQ(pixel_fault(self, Pixels::combine(pa, pa, op.pixel)), "") << op.name << " with itself, seed " << seed;
+      Owned itself(region_duplicate(a));
+      ASSERT_EQ(op.fn(itself, itself, itself), 1);
+      EXPECT_EQ(rects_of(itself), rects_of(self)) << op.name << " with itself into itself, seed " << seed;
     }
     Rect q = random_rect(rng);
     Pixels pq;
