@@ -72,11 +72,12 @@ inline bool uses_pattern(uint8_t code) { return (((code >> 4) ^ code) & 0x0F) !=
 
 // Whether rows may use the processor's 256-bit vector instructions. The
 // row loops are built twice, plain and wide, from one body each.
+bool wide_rows_allowed = true;
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KR_WIDE_ROWS __attribute__((target("avx2")))
 inline bool wide_rows() {
   static const bool wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
-  return wide;
+  return wide && wide_rows_allowed;
 }
 #else
 #define KR_WIDE_ROWS
@@ -487,6 +488,8 @@ void segment(picture& p, const host_rect& c, host_point a, host_point b, host_co
 }
 
 }  // namespace
+
+void raster_allow_wide_rows(bool allow) { wide_rows_allowed = allow; }
 
 bool picture_init(picture& p, int w, int h, int bits) {
   if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || int64_t(w) * h > kMaxPixels) return false;

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "host_fixture.h"
+#include "host_private.h"
 
 namespace {
 
@@ -89,7 +90,17 @@ TEST(RasterCodes, EachTableCodeGivesItsResultWithOneBitSources) {
   }
 }
 
-TEST(RasterCodes, EveryCodeMatchesItsDefinitionOnColourAndOneBitPictures) {
+// Every code on colour and one-bit pictures, through the plain rows and,
+// where the processor has them, the wide ones.
+class EveryCode : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { hostimpl::raster_allow_wide_rows(GetParam()); }
+  void TearDown() override { hostimpl::raster_allow_wide_rows(true); }
+};
+INSTANTIATE_TEST_SUITE_P(Rows, EveryCode, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Wide" : "Plain"; });
+
+TEST_P(EveryCode, MatchesItsDefinitionOnColourAndOneBitPictures) {
   std::mt19937 rng(7);
   canvas dst(16, 1), src(16, 1);
   canvas dst1(8, 1, 1), src1(8, 1, 1);
@@ -136,7 +147,7 @@ std::vector<int> mixed_bits(std::mt19937& rng, int n) {
 // their edges: a one-bit source onto colour pixels (0 reads as the text
 // colour, 1 as the background), and one-bit and colour sources onto one-bit
 // pixels. Each pixel is checked against the code's definition.
-TEST(RasterCodes, EveryCodeMatchesItsDefinitionWithOneBitOperandsAtAnyStart) {
+TEST_P(EveryCode, MatchesItsDefinitionWithOneBitOperandsAtAnyStart) {
   constexpr int W = 400;
   std::mt19937 rng(11);
   canvas mask(W, 1, 1), colour(W, 1), mono(W, 1, 1), colour_src(W, 1);
