@@ -1,7 +1,7 @@
 // Block transfers and pattern fills of the host window system on 450 x 450
 // 32-bit pictures, timed against memcpy and memset of the same bytes in the
 // same run: a copy, a pattern fill, a sprite stamp through its one-bit mask
-// (SRCAND then SRCPAINT), glyph ink through a one-bit mask and a general
+// (D = (D AND mask) OR S in one pass), glyph ink through a one-bit mask and a general
 // three-operand code. Ours and the peer are timed in alternating rounds and
 // the best round of each counts. Every result is checked pixel by pixel
 // against the codes' definitions before anything is timed.
@@ -120,11 +120,7 @@ int main() {
        [&](int x, int y, uint32_t) { return sp[y * kSide + x]; }},
       {"pattern fill (PATCOPY)", [&] { host_pat_blt(d, 0, 0, kSide, kSide, HOST_ROP_PATCOPY); },
        [&](int, int, uint32_t) { return brush_colour; }},
-      {"sprite stamp (SRCAND+SRCPAINT)",
-       [&] {
-         host_bit_blt(d, 0, 0, kSide, kSide, sm, 0, 0, HOST_ROP_SRCAND);
-         host_bit_blt(d, 0, 0, kSide, kSide, s, 0, 0, HOST_ROP_SRCPAINT);
-       },
+      {"sprite stamp, one pass", [&] { host_stamp_blt(d, 0, 0, kSide, kSide, s, sm, 0, 0); },
        [&](int x, int y, uint32_t old) { return (mask_bit(smp, x, y) ? old : 0) | sp[y * kSide + x]; }},
       {"glyph ink, one-bit mask", [&] { host_bit_blt(d, 0, 0, kSide, kSide, gm, 0, 0, HOST_ROP_INK); },
        [&](int x, int y, uint32_t old) { return mask_bit(gmp, x, y) ? old : brush_colour; }},
@@ -170,8 +166,7 @@ int main() {
         [&] {
           for (int i = 0; i < 81; i++) {
             const int x = i % 9 * 50, y = i / 9 * 50;
-            host_bit_blt(d, x, y, 50, 50, sm, x, y, HOST_ROP_SRCAND);
-            host_bit_blt(d, x, y, 50, 50, s, x, y, HOST_ROP_SRCPAINT);
+            host_stamp_blt(d, x, y, 50, 50, s, sm, x, y);
           }
         },
         [&] {

@@ -290,6 +290,92 @@ void one_bit_row32(uint32_t* d, const uint8_t* srow, int sx, int n, const effect
   if (i < n) part(d + i, *m, 0, n - i);
 }
 
+// The sprite stamp in one pass, D = (D AND M) OR S, where mask bit 0 reads
+// as keep_zero and 1 as keep_one (the text and background colours, as
+// SRCAND reads them). With the usual black and white, clear mask bits copy
+// the source without reading the destination.
+void stamp_mixed_plain(uint32_t* d, const uint32_t* s, const uint8_t* m, int bytes, uint32_t keep_zero,
+                       uint32_t keep_one) {
+  const uint32_t diff = keep_zero ^ keep_one;
+  for (int b = 0; b < bytes; b++)
+    for (int k = 0; k < 8; k++) {
+      const int i = 8 * b + k;
+      d[i] = ((d[i] & (keep_zero ^ (kExpand.m[m[b]][k] & diff))) | s[i]) & 0x00FFFFFF;
+    }
+}
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+KR_WIDE_ROWS void stamp_mixed_wide(uint32_t* d, const uint32_t* s, const uint8_t* m, int bytes, uint32_t keep_zero,
+                                   uint32_t keep_one) {
+  const __m256i zero = _mm256_set1_epi32(int(keep_zero)), diff = _mm256_set1_epi32(int(keep_zero ^ keep_one));
+  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+  for (int b = 0; b < bytes; b++) {
+    const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kExpand.m[m[b]]));
+    const __m256i keep = _mm256_xor_si256(zero, _mm256_and_si256(bits, diff));
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 8 * b));
+    __m256i* at = reinterpret_cast<__m256i*>(d + 8 * b);
+    _mm256_storeu_si256(at, _mm256_and_si256(_mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(at), keep), sv), colour));
+  }
+}
+#else
+void stamp_mixed_wide(uint32_t* d, const uint32_t* s, const uint8_t* m, int bytes, uint32_t keep_zero,
+                      uint32_t keep_one) {
+  stamp_mixed_plain(d, s, m, bytes, keep_zero, keep_one);
+}
+#endif
+
+using stamp_mixed_fn = void (*)(uint32_t*, const uint32_t*, const uint8_t*, int, uint32_t, uint32_t);
+
+// n pixels all under one keep word.
+[[gnu::always_inline]] inline void stamp_run(uint32_t* d, const uint32_t* s, int n, uint32_t keep) {
+  constexpr uint32_t M = 0x00FFFFFF;
+  if (keep == 0) {
+    for (int i = 0; i < n; i++) d[i] = s[i] & M;
+  } else {
+    for (int i = 0; i < n; i++) d[i] = ((d[i] & keep) | s[i]) & M;
+  }
+}
+
+[[gnu::always_inline]] inline void stamp_row_body(uint32_t* d, const uint32_t* s, const uint8_t* mrow, int mx, int n,
+                                                  uint32_t keep_zero, uint32_t keep_one, stamp_mixed_fn mixed) {
+  constexpr uint32_t M = 0x00FFFFFF;
+  const uint32_t keeps[2] = {keep_zero, keep_one};
+  auto part = [&](int at, unsigned byte, int from, int to) {
+    for (int k = from; k < to; k++, at++) d[at] = ((d[at] & keeps[(byte >> (7 - k)) & 1]) | s[at]) & M;
+  };
+  int i = 0;
+  if (const int lead = mx & 7; lead != 0) {
+    i = std::min(n, 8 - lead);
+    part(0, mrow[mx >> 3], lead, lead + i);
+  }
+  const uint8_t* m = mrow + ((mx + i) >> 3);
+  while (i + 64 <= n) {
+    uint64_t word;
+    std::memcpy(&word, m, 8);
+    if (word == 0 || word == ~uint64_t(0)) {
+      stamp_run(d + i, s + i, 64, word ? keep_one : keep_zero);
+    } else {
+      mixed(d + i, s + i, m, 8, keep_zero, keep_one);
+    }
+    i += 64;
+    m += 8;
+  }
+  if (const int bytes = (n - i) >> 3; bytes > 0) {
+    mixed(d + i, s + i, m, bytes, keep_zero, keep_one);
+    i += 8 * bytes;
+    m += bytes;
+  }
+  if (i < n) part(i, *m, 0, n - i);
+}
+
+void stamp_row_plain(uint32_t* d, const uint32_t* s, const uint8_t* mrow, int mx, int n, uint32_t keep_zero,
+                     uint32_t keep_one) {
+  stamp_row_body(d, s, mrow, mx, n, keep_zero, keep_one, stamp_mixed_plain);
+}
+KR_WIDE_ROWS void stamp_row_wide(uint32_t* d, const uint32_t* s, const uint8_t* mrow, int mx, int n,
+                                 uint32_t keep_zero, uint32_t keep_one) {
+  stamp_row_body(d, s, mrow, mx, n, keep_zero, keep_one, stamp_mixed_wide);
+}
+
 // Eight source bits starting at bit offset o of a one-bit row of `bytes`
 // bytes, most significant first; bits outside the row read as 0.
 inline uint8_t bits_at(const uint8_t* row, int64_t bytes, int64_t o) {
@@ -341,8 +427,22 @@ std::vector<uint8_t>& scratch8(size_t n) {
 // q moved by (ox, oy) in sp (null when no source is used). Colours of the
 // one-bit conversions come resolved.
 void blit_rect(picture& dp, const host_rect& q, picture* sp, int ox, int oy, uint8_t code,
-               host_colour p, host_colour text, host_colour bk, host_colour src_bk) {
+               host_colour p, host_colour text, host_colour bk, host_colour src_bk, picture* mp = nullptr) {
   const int n = q.w;
+  if (mp) {
+    // The sprite stamp: 32-bit source and destination, one-bit mask of the
+    // source's size at the same place.
+    const auto row = wide_rows() ? stamp_row_wide : stamp_row_plain;
+    for (int y = q.y; y < q.y + q.h; y++) {
+      if (y + kAhead < q.y + q.h) {
+        prefetch_row(dp.row32(y + kAhead) + q.x, n);
+        prefetch_row(sp->row32(y + kAhead + oy) + q.x + ox, n);
+        __builtin_prefetch(mp->row(y + kAhead + oy) + ((q.x + ox) >> 3));
+      }
+      row(dp.row32(y) + q.x, sp->row32(y + oy) + q.x + ox, mp->row(y + oy), q.x + ox, n, text, bk);
+    }
+    return;
+  }
   if (dp.bits == 32) {
     if (sp && sp->bits == 1) {
       effects e{effect_of(code, p, text), effect_of(code, p, bk), 0, 0};
@@ -397,7 +497,8 @@ void blit_rect(picture& dp, const host_rect& q, picture* sp, int ox, int oy, uin
 
 // Transfer with an explicit pattern colour: the shared work of pattern fills,
 // block transfers and brush fills.
-int transfer(device& d, host_rect r, device* s, int sx, int sy, uint8_t code, host_colour pcolour) {
+int transfer(device& d, host_rect r, device* s, int sx, int sy, uint8_t code, host_colour pcolour,
+             picture* mask = nullptr) {
   picture* dp = target(d);
   if (!dp) return 1;
   picture* sp = nullptr;
@@ -438,7 +539,7 @@ int transfer(device& d, host_rect r, device* s, int sx, int sy, uint8_t code, ho
   for (const host_rect& c : clips) {
     host_rect q = rect_intersect(r, c);
     if (rect_empty(q)) continue;
-    blit_rect(*dp, q, sp, iox, ioy, code, p, text, bk, src_bk);
+    blit_rect(*dp, q, sp, iox, ioy, code, p, text, bk, src_bk, mask);
   }
   touch(d);
   return 1;
@@ -861,6 +962,21 @@ int host_bit_blt(host_device dst, int x, int y, int w, int h, host_device src, i
   }
   if (w <= 0 || h <= 0) return 1;
   return transfer(*d, {x, y, w, h}, s, sx, sy, code, uses_pattern(code) ? brush_colour(*d) : 0);
+}
+
+int host_stamp_blt(host_device dst, int x, int y, int w, int h, host_device src, host_device mask, int sx, int sy) {
+  device* d = dev(dst);
+  device *s = dev(src), *m = dev(mask);
+  if (!d || !s || !m) return 0;
+  if (w <= 0 || h <= 0) return 1;
+  picture *dp = target(*d), *sp = target(*s), *mp = target(*m);
+  const bool one_pass = dp && sp && mp && dp->bits == 32 && sp->bits == 32 && mp->bits == 1 && sp != dp && mp != dp &&
+                        sp->w == mp->w && sp->h == mp->h;
+  if (!one_pass) {
+    host_bit_blt(dst, x, y, w, h, mask, sx, sy, HOST_ROP_SRCAND);
+    return host_bit_blt(dst, x, y, w, h, src, sx, sy, HOST_ROP_SRCPAINT);
+  }
+  return transfer(*d, {x, y, w, h}, s, sx, sy, 0xEE, 0, mp);
 }
 
 int host_fill_rect(host_device dst, const host_rect* r, host_brush b) {

@@ -221,6 +221,58 @@ TEST(RasterCodes, SpriteStampKeepsTheBackgroundUnderTransparentPixels) {
   EXPECT_EQ(window.at(3, 0), back[3]);
 }
 
+// The one-pass stamp gives the pixels of its two transfers, AND with the
+// mask then OR with the picture: at any start, under a clip, with unusual
+// mask colours, from sources partly outside their pictures, and (the two
+// transfers themselves) when mask and picture differ in size.
+TEST_P(EveryCode, OnePassStampEqualsItsTwoTransfers) {
+  constexpr int W = 300, H = 5;
+  std::mt19937 rng(17);
+  canvas sprite(W, H), mask(W, H, 1), small_mask(40, H, 1), one(W, H), two(W, H);
+  const std::vector<int> bits = mixed_bits(rng, W);
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      const int b = bits[size_t((x + 37 * y) % W)];
+      mask.set(x, y, b ? M : 0);
+      if (x < 40) small_mask.set(x, y, b ? 0 : M);
+      sprite.set(x, y, b ? (rng() % 4 ? 0 : rng() & M) : rng() & M);
+    }
+  struct Case {
+    int x, y, w, h, sx, sy;
+    host_colour text, bk;
+    bool clip, small;
+  } cases[] = {
+      {0, 0, W, H, 0, 0, 0x000000, M, false, false},     {5, 1, 250, 3, 3, 0, 0x000000, M, false, false},
+      {13, 0, 200, H, 0, 1, 0x00FF00, 0x0F0F0F, false, false}, {1, 0, 9, 2, 7, 3, 0x000000, M, true, false},
+      {-4, -2, 120, 9, 290, 2, 0x000000, M, false, false}, {2, 0, 100, H, 0, 0, 0x000000, M, true, false},
+      {0, 0, 64, H, 8, 0, 0x000000, M, false, true},
+  };
+  const host_rect clip_rect{20, 1, 60, 3};
+  host_region clip = host_region_create(&clip_rect);
+  for (const Case& c : cases) {
+    std::vector<host_colour> start(size_t(W) * H);
+    for (host_colour& px : start) px = rng() & M;
+    for (canvas* cv : {&one, &two}) {
+      for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) cv->set(x, y, start[size_t(y) * W + x]);
+      host_set_text_colour(cv->dev, c.text);
+      host_set_background_colour(cv->dev, c.bk);
+      host_select_clip(cv->dev, c.clip ? clip : host_region{});
+    }
+    host_device m = c.small ? small_mask.dev : mask.dev;
+    ASSERT_EQ(host_stamp_blt(one.dev, c.x, c.y, c.w, c.h, sprite.dev, m, c.sx, c.sy), 1);
+    ASSERT_EQ(host_bit_blt(two.dev, c.x, c.y, c.w, c.h, m, c.sx, c.sy, HOST_ROP_SRCAND), 1);
+    ASSERT_EQ(host_bit_blt(two.dev, c.x, c.y, c.w, c.h, sprite.dev, c.sx, c.sy, HOST_ROP_SRCPAINT), 1);
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++)
+        ASSERT_EQ(one.at(x, y), two.at(x, y)) << "stamp at " << c.x << "," << c.y << " from " << c.sx << "," << c.sy
+                                              << ": pixel " << x << "," << y;
+  }
+  host_region_delete(clip);
+  EXPECT_EQ(host_stamp_blt(one.dev, 0, 0, 4, 4, host_device{}, mask.dev, 0, 0), 0);
+  EXPECT_EQ(host_stamp_blt(one.dev, 0, 0, 4, 4, sprite.dev, host_device{}, 0, 0), 0);
+}
+
 TEST(RasterCodes, GlyphInkThroughAOneBitMask) {
   // Mask: 0 where the glyph has ink, 1 where it is background.
   const uint8_t rows[2 * 2] = {0b10011111, 0xFF, 0b11110000, 0xFF};
