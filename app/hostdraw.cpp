@@ -255,11 +255,10 @@ static int xor_masked(host_device d, Rect p, host_device s, host_device m, int32
   return ok;
 }
 
-// The sprite stamp: D &= mask, then D |= S.
+// The sprite stamp: D &= mask, then D |= S, in one pass of the host.
 static void stamp(host_device d, Rect p, host_device s, host_device m, int32_t spx, int32_t spy) {
   MaskColours colours(d);
-  host_bit_blt(d, p.x, p.y, p.width, p.height, m, spx, spy, HOST_ROP_SRCAND);
-  host_bit_blt(d, p.x, p.y, p.width, p.height, s, spx, spy, HOST_ROP_SRCPAINT);
+  host_stamp_blt(d, p.x, p.y, p.width, p.height, s, m, spx, spy);
 }
 
 // One part of a copy that is not the scroll case. mask_dev is the source's

@@ -1,6 +1,7 @@
 // fill_rect and copy_area on 32-bit Images against memset and memcpy of the
-// same bytes. Prints the speed of each as a ratio of the peer's (goal: 0.5
-// or more).
+// same bytes, ours and the peer timed in alternating rounds. Prints the speed
+// of each as a ratio of the peer's (goal: 0.5 or more), then `RATIO name
+// value` lines (peer time / our time).
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -38,10 +39,17 @@ std::pair<double, double> best_of(const std::function<void(int)> &ours, const st
 // Keeps the compiler from dropping the peer's stores.
 volatile uint8_t sink;
 
-void report(const char *what, double ours, double peer, const char *peer_name) {
+struct Figure {
+  const char *name;
+  double ratio;
+};
+std::vector<Figure> figures;
+
+void report(const char *name, const char *what, double ours, double peer, const char *peer_name) {
   const double bytes = double(W) * H * 4 * REPEAT;
   std::printf("%-34s %8.2f GB/s   %-8s %8.2f GB/s   ratio %.2f\n", what, bytes / ours / 1e9, peer_name,
               bytes / peer / 1e9, peer / ours);
+  figures.push_back({name, peer / ours});
 }
 
 }  // namespace
@@ -73,20 +81,21 @@ int main() {
         gd->fill_rect(gd, 0, 0, W, H);
       },
       memset_rows);
-  report("fill_rect 1024x768 opaque", fill, memset_time, "memset");
+  report("fill_image_opaque", "fill_rect 1024x768 opaque", fill, memset_time, "memset");
 
   auto [copy, memcpy_time] = best_of([&](int) { gd->copy_area(gd, 0, 0, gs, 0, 0, W, H); }, memcpy_rows);
-  report("copy_area 1024x768 opaque", copy, memcpy_time, "memcpy");
+  report("copy_image_opaque", "copy_area 1024x768 opaque", copy, memcpy_time, "memcpy");
 
   // Blended work for reference (no goal): half-transparent fills and copies.
   gr_set_colour(gd, colour_trgb(128, 200, 100, 50));
   auto [blend_fill, memset_2] = best_of([&](int) { gd->fill_rect(gd, 0, 0, W, H); }, memset_rows);
-  report("fill_rect 1024x768 transparency 128", blend_fill, memset_2, "memset");
+  report("fill_image_blend", "fill_rect 1024x768 transparency 128", blend_fill, memset_2, "memset");
   for (int32_t y = 0; y < H; y++)
     for (int32_t x = 0; x < W; x++) src->rows32[y][x] |= 128;
   auto [blend_copy, memcpy_2] = best_of([&](int) { gd->copy_area(gd, 0, 0, gs, 0, 0, W, H); }, memcpy_rows);
-  report("copy_area 1024x768 transparency 128", blend_copy, memcpy_2, "memcpy");
+  report("copy_image_blend", "copy_area 1024x768 transparency 128", blend_copy, memcpy_2, "memcpy");
 
+  for (const Figure &f : figures) std::printf("RATIO %s %.3f\n", f.name, f.ratio);
   gr_del(gd);
   gr_del(gs);
   image_free(dst);

@@ -501,6 +501,11 @@ int host_pat_blt(host_device dst, int x, int y, int w, int h, uint32_t rop);
 // for codes that use no source. 1 on success, 0 for bad handles.
 int host_bit_blt(host_device dst, int x, int y, int w, int h, host_device src, int sx, int sy,
                  uint32_t rop);
+// The sprite stamp in one pass: the same pixels as host_bit_blt from
+// `mask` with HOST_ROP_SRCAND followed by host_bit_blt from `src` with
+// HOST_ROP_SRCPAINT, both from (sx, sy) (D = (D AND mask) OR S). 1 on
+// success, 0 for bad handles.
+int host_stamp_blt(host_device dst, int x, int y, int w, int h, host_device src, host_device mask, int sx, int sy);
 // Fills the rectangle with the brush (PATCOPY with that brush), clipped.
 int host_fill_rect(host_device dst, const host_rect* r, host_brush brush);
 

@@ -177,6 +177,9 @@ host_colour pen_colour(const device& d);
 void touch(device& d);
 // Fills rects of a picture with a colour (no clip); used by erase and resize.
 void picture_fill(picture& p, const host_rect& r, host_colour c);
+// Whether transfers may use the processor's wide vector rows where it has
+// them (the default); off, every transfer takes the plain rows. For tests.
+void raster_allow_wide_rows(bool allow);
 
 // One-bit pixels and the one-bit value of a colour (1 light, 0 dark).
 inline int get_bit(const uint8_t* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }

@@ -7,6 +7,10 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <cwchar>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <utility>
 
 namespace hostimpl {
@@ -66,56 +70,98 @@ stock_set& stock() {
 inline bool uses_source(uint8_t code) { return (((code >> 2) ^ code) & 0x33) != 0; }
 inline bool uses_pattern(uint8_t code) { return (((code >> 4) ^ code) & 0x0F) != 0; }
 
-// One row of code C, made once per code at compile time so that the
-// minterms fold away and the loop vectorises.
-// The three-operand code C, bit by bit: each set bit i of the code adds the
-// minterm where P, S, D equal the bits of i (P * 4 + S * 2 + D).
-template <uint8_t C>
-inline uint32_t eval_fixed(uint32_t p, uint32_t s, uint32_t d) {
-  uint32_t r = 0;
-  if constexpr ((C & 0x01) != 0) r |= ~p & ~s & ~d;
-  if constexpr ((C & 0x02) != 0) r |= ~p & ~s & d;
-  if constexpr ((C & 0x04) != 0) r |= ~p & s & ~d;
-  if constexpr ((C & 0x08) != 0) r |= ~p & s & d;
-  if constexpr ((C & 0x10) != 0) r |= p & ~s & ~d;
-  if constexpr ((C & 0x20) != 0) r |= p & ~s & d;
-  if constexpr ((C & 0x40) != 0) r |= p & s & ~d;
-  if constexpr ((C & 0x80) != 0) r |= p & s & d;
-  return r;
+// Whether rows may use the processor's 256-bit vector instructions. The
+// row loops are built twice, plain and wide, from one body each.
+bool wide_rows_allowed = true;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KR_WIDE_ROWS __attribute__((target("avx2")))
+inline bool wide_rows() {
+  static const bool wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+  return wide && wide_rows_allowed;
+}
+#else
+#define KR_WIDE_ROWS
+inline bool wide_rows() { return false; }
+#endif
+
+// The three-operand code C for one pair of source and destination bits
+// (bit i of the code is the result for P, S, D bits forming P * 4 + S * 2 +
+// D): known at compile time to be 0, P, NOT P or 1.
+template <uint8_t C, int S, int D>
+inline uint32_t code_word(uint32_t p) {
+  constexpr bool with_p = (C >> (4 + 2 * S + D)) & 1, without_p = (C >> (2 * S + D)) & 1;
+  if constexpr (with_p && without_p) return ~0u;
+  else if constexpr (with_p) return p;
+  else if constexpr (without_p) return ~p;
+  else return 0u;
 }
 
+// One row of code C, made once per code at compile time: the code picks one
+// of four words by the destination bit and then by the source bit, and the
+// words fold into a few operations that vectorise.
 template <uint8_t C>
-void row_code(uint32_t* d, const uint32_t* s, uint32_t p, int n) {
+[[gnu::always_inline]] inline void row_code_body(uint32_t* d, const uint32_t* s, uint32_t p, int n) {
   constexpr uint32_t M = 0x00FFFFFF;
-  if (s)
-    for (int i = 0; i < n; i++) d[i] = eval_fixed<C>(p, s[i], d[i]) & M;
-  else
-    for (int i = 0; i < n; i++) d[i] = eval_fixed<C>(p, 0, d[i]) & M;
-}
-
-using row_fn = void (*)(uint32_t*, const uint32_t*, uint32_t, int);
-
-template <size_t... I>
-constexpr std::array<row_fn, 256> make_rows(std::index_sequence<I...>) {
-  return {&row_code<uint8_t(I)>...};
-}
-constexpr std::array<row_fn, 256> kRows = make_rows(std::make_index_sequence<256>{});
-
-// One row of 32-bit pixels; s may be null when the code uses no source.
-void rop_row32(uint8_t code, uint32_t* d, const uint32_t* s, uint32_t p, int n) {
-  switch (code) {
-    case 0xAA: return;
-    case 0xCC: std::memmove(d, s, size_t(n) * 4); return;
-    case 0xF0: {
-      uint64_t pp = uint64_t(p) << 32 | p;
-      int i = 0;
-      for (; i + 2 <= n; i += 2) std::memcpy(d + i, &pp, 8);
-      if (i < n) d[i] = p;
-      return;
+  const uint32_t g00 = code_word<C, 0, 0>(p), g01 = code_word<C, 0, 1>(p);
+  const uint32_t g10 = code_word<C, 1, 0>(p), g11 = code_word<C, 1, 1>(p);
+  const uint32_t k0 = g00 ^ g01, k1 = g10 ^ g11;
+  if (s) {
+    for (int i = 0; i < n; i++) {
+      const uint32_t t0 = g00 ^ (d[i] & k0), t1 = g10 ^ (d[i] & k1);
+      d[i] = (t0 ^ (s[i] & (t0 ^ t1))) & M;
     }
-    default: kRows[code](d, s, p, n);
+  } else {
+    for (int i = 0; i < n; i++) d[i] = (g00 ^ (d[i] & k0)) & M;
   }
 }
+
+// Asks for the next row of a block while this one is worked on: the rows
+// of a small block lie far apart, where the processor does not guess them.
+// Long rows it follows by itself.
+constexpr int kAhead = 4;  // rows
+inline void prefetch_row(const uint32_t* row, int n) {
+  if (n > 256) return;
+  const char* at = reinterpret_cast<const char*>(row);
+  for (int off = 0; off < n * 4; off += 64) __builtin_prefetch(at + off);
+  __builtin_prefetch(at + n * 4 - 1);
+}
+
+// A block of rows under code C (s null when the code uses no source);
+// strides in pixels. One call a block keeps short rows cheap.
+template <uint8_t C>
+[[gnu::always_inline]] inline void block_code_body(uint32_t* d, size_t d_stride, const uint32_t* s, size_t s_stride,
+                                                   uint32_t p, int n, int h) {
+  for (int y = 0; y < h; y++, d += d_stride) {
+    if (y + kAhead < h) {
+      prefetch_row(d + kAhead * d_stride, n);
+      if (s) prefetch_row(s + kAhead * s_stride, n);
+    }
+    row_code_body<C>(d, s, p, n);
+    if (s) s += s_stride;
+  }
+}
+template <uint8_t C>
+void block_code(uint32_t* d, size_t d_stride, const uint32_t* s, size_t s_stride, uint32_t p, int n, int h) {
+  block_code_body<C>(d, d_stride, s, s_stride, p, n, h);
+}
+template <uint8_t C>
+KR_WIDE_ROWS void block_code_wide(uint32_t* d, size_t d_stride, const uint32_t* s, size_t s_stride, uint32_t p, int n,
+                                  int h) {
+  block_code_body<C>(d, d_stride, s, s_stride, p, n, h);
+}
+
+using block_fn = void (*)(uint32_t*, size_t, const uint32_t*, size_t, uint32_t, int, int);
+
+template <size_t... I>
+constexpr std::array<block_fn, 256> make_blocks(std::index_sequence<I...>) {
+  return {&block_code<uint8_t(I)>...};
+}
+template <size_t... I>
+constexpr std::array<block_fn, 256> make_wide_blocks(std::index_sequence<I...>) {
+  return {&block_code_wide<uint8_t(I)>...};
+}
+constexpr std::array<block_fn, 256> kBlocks = make_blocks(std::make_index_sequence<256>{});
+constexpr std::array<block_fn, 256> kWideBlocks = make_wide_blocks(std::make_index_sequence<256>{});
 
 // Bit masks of each byte's eight pixels, most significant bit first.
 struct expand_table {
@@ -127,39 +173,233 @@ struct expand_table {
 };
 constexpr expand_table kExpand;
 
-// One-bit pixels from column x0 as `zero` / `one` words.
-template <class T>
-void expand_bits(const uint8_t* row, int x0, int n, T zero, T one, T* out) {
-  const uint8_t* p = row + (x0 >> 3);
-  int bit = 7 - (x0 & 7);
-  int i = 0;
-  if (bit != 7) {
-    for (; i < n && bit >= 0; i++, bit--) out[i] = ((*p >> bit) & 1) ? one : zero;
-    p++;
-  }
-  const T diff = T(zero ^ one);
-  for (; i + 8 <= n; i += 8, p++) {
-    const uint32_t* m = kExpand.m[*p];
-    for (int k = 0; k < 8; k++) out[i + k] = T(zero ^ (diff & T(m[k])));
-  }
-  for (bit = 7; i < n; i++, bit--) out[i] = ((*p >> bit) & 1) ? one : zero;
+// A row of n pixels set to one colour.
+inline void fill32(uint32_t* d, uint32_t v, size_t n) {
+  static_assert(sizeof(wchar_t) == sizeof(uint32_t), "rows are filled as wide characters");
+  std::wmemset(reinterpret_cast<wchar_t*>(d), wchar_t(v), n);
 }
 
-// One row of one-bit pixels starting at column x; s holds one 0/1 byte per
-// pixel (or is null), p is 0 or 1.
-void rop_row1(uint8_t code, uint8_t* row, int x, const uint8_t* s, int p, int n) {
-  if (!uses_source(code) && (code == 0x00 || code == 0xFF || code == 0xF0 || code == 0x0F)) {
-    int v = code == 0xFF ? 1 : code == 0x00 ? 0 : code == 0xF0 ? p : !p;
-    int i = 0;
-    for (; i < n && ((x + i) & 7); i++) put_bit(row, x + i, v);
-    for (; i + 8 <= n; i += 8) row[(x + i) >> 3] = v ? 0xFF : 0x00;
-    for (; i < n; i++) put_bit(row, x + i, v);
-    return;
+// Any code evaluated bitwise at run time, for codes whose operands are
+// fixed for a whole transfer.
+inline uint32_t eval_any(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
+  uint32_t r = 0;
+  for (int i = 0; i < 8; i++)
+    if ((code >> i) & 1) r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+  return r;
+}
+
+// With the pattern and the source fixed, every code acts on each bit of the
+// destination as 0, 1, keep or invert: d becomes (d & keep) ^ flip.
+struct bit_effect {
+  uint32_t keep, flip;
+};
+inline bit_effect effect_of(uint8_t code, uint32_t p, uint32_t s) {
+  constexpr uint32_t M = 0x00FFFFFF;
+  const uint32_t on_zero = eval_any(code, p, s, 0) & M, on_one = eval_any(code, p, s, M) & M;
+  return {on_zero ^ on_one, on_zero};
+}
+
+// A run of pixels all under the same effect: left alone, filled or changed.
+inline void apply_run(uint32_t* d, size_t n, bit_effect e) {
+  constexpr uint32_t M = 0x00FFFFFF;
+  if (e.keep == M && e.flip == 0) return;
+  if (e.keep == 0) return fill32(d, e.flip, n);
+  for (size_t i = 0; i < n; i++) d[i] = (d[i] & e.keep) ^ e.flip;
+}
+
+// The two effects of a transfer from a one-bit source, with what tells them
+// apart.
+struct effects {
+  bit_effect zero, one;
+  uint32_t keep_diff, flip_diff;
+};
+
+// One pixel under its source bit, given as a word of all zeros or all ones.
+inline uint32_t one_bit_pixel(uint32_t px, uint32_t bit, const effects& e) {
+  return (px & (e.zero.keep ^ (bit & e.keep_diff))) ^ (e.zero.flip ^ (bit & e.flip_diff));
+}
+
+// The pixels under `bytes` whole source bytes, each pixel choosing its
+// effect without a branch. The effects are copied first so that stores to
+// the pixels cannot change them.
+void mixed_bytes_plain(uint32_t* d, const uint8_t* m, int bytes, const effects& effects_in) {
+  const effects e = effects_in;
+  for (int b = 0; b < bytes; b++)
+    for (int k = 0; k < 8; k++) d[8 * b + k] = one_bit_pixel(d[8 * b + k], kExpand.m[m[b]][k], e);
+}
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+KR_WIDE_ROWS void mixed_bytes_wide(uint32_t* d, const uint8_t* m, int bytes, const effects& e) {
+  const __m256i zero_keep = _mm256_set1_epi32(int(e.zero.keep)), keep_diff = _mm256_set1_epi32(int(e.keep_diff));
+  const __m256i zero_flip = _mm256_set1_epi32(int(e.zero.flip)), flip_diff = _mm256_set1_epi32(int(e.flip_diff));
+  for (int b = 0; b < bytes; b++) {
+    const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kExpand.m[m[b]]));
+    __m256i* at = reinterpret_cast<__m256i*>(d + 8 * b);
+    const __m256i keep = _mm256_xor_si256(zero_keep, _mm256_and_si256(bits, keep_diff));
+    const __m256i flip = _mm256_xor_si256(zero_flip, _mm256_and_si256(bits, flip_diff));
+    _mm256_storeu_si256(at, _mm256_xor_si256(_mm256_and_si256(_mm256_loadu_si256(at), keep), flip));
   }
-  for (int i = 0; i < n; i++) {
-    int d = get_bit(row, x + i);
-    int sv = s ? s[i] : 0;
-    put_bit(row, x + i, (code >> (p * 4 + sv * 2 + d)) & 1);
+}
+#else
+void mixed_bytes_wide(uint32_t* d, const uint8_t* m, int bytes, const effects& e) { mixed_bytes_plain(d, m, bytes, e); }
+#endif
+
+// One row of a transfer from a one-bit source onto 32-bit pixels, in one
+// pass: source bit 0 reads as the text colour and 1 as the background, so
+// each bit value stands for one fixed effect. Runs of whole words of equal
+// bits (all clear or all set) take the short way; other bytes choose each
+// pixel's effect without a branch.
+void one_bit_row32(uint32_t* d, const uint8_t* srow, int sx, int n, const effects& effects_in) {
+  const effects e = effects_in;
+  // Pixels before the first whole byte and after the last, by their bits.
+  const uint32_t keeps[2] = {e.zero.keep, e.one.keep}, flips[2] = {e.zero.flip, e.one.flip};
+  auto part = [&](uint32_t* px, unsigned byte, int from, int to) {
+    for (int k = from; k < to; k++) {
+      const unsigned bit = (byte >> (7 - k)) & 1;
+      px[k - from] = (px[k - from] & keeps[bit]) ^ flips[bit];
+    }
+  };
+  int i = 0;
+  if (const int lead = sx & 7; lead != 0) {
+    i = std::min(n, 8 - lead);
+    part(d, srow[sx >> 3], lead, lead + i);
+  }
+  const uint8_t* m = srow + ((sx + i) >> 3);
+  const auto mixed = wide_rows() ? mixed_bytes_wide : mixed_bytes_plain;
+  while (i + 64 <= n) {
+    uint64_t word;
+    std::memcpy(&word, m, 8);
+    if (word == 0 || word == ~uint64_t(0)) {
+      // The whole run of equal words.
+      int words = 1;
+      uint64_t next;
+      while (i + 64 * (words + 1) <= n && (std::memcpy(&next, m + 8 * words, 8), next == word)) words++;
+      apply_run(d + i, size_t(words) * 64, word ? e.one : e.zero);
+      i += 64 * words;
+      m += 8 * words;
+    } else {
+      mixed(d + i, m, 8, e);
+      i += 64;
+      m += 8;
+    }
+  }
+  if (const int bytes = (n - i) >> 3; bytes > 0) {
+    mixed(d + i, m, bytes, e);
+    i += 8 * bytes;
+    m += bytes;
+  }
+  if (i < n) part(d + i, *m, 0, n - i);
+}
+
+// The sprite stamp in one pass, D = (D AND M) OR S, where mask bit 0 reads
+// as keep_zero and 1 as keep_one (the text and background colours, as
+// SRCAND reads them). With the usual black and white, clear mask bits copy
+// the source without reading the destination.
+void stamp_mixed_plain(uint32_t* d, const uint32_t* s, const uint8_t* m, int bytes, uint32_t keep_zero,
+                       uint32_t keep_one) {
+  const uint32_t diff = keep_zero ^ keep_one;
+  for (int b = 0; b < bytes; b++)
+    for (int k = 0; k < 8; k++) {
+      const int i = 8 * b + k;
+      d[i] = ((d[i] & (keep_zero ^ (kExpand.m[m[b]][k] & diff))) | s[i]) & 0x00FFFFFF;
+    }
+}
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+KR_WIDE_ROWS void stamp_mixed_wide(uint32_t* d, const uint32_t* s, const uint8_t* m, int bytes, uint32_t keep_zero,
+                                   uint32_t keep_one) {
+  const __m256i zero = _mm256_set1_epi32(int(keep_zero)), diff = _mm256_set1_epi32(int(keep_zero ^ keep_one));
+  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+  for (int b = 0; b < bytes; b++) {
+    const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kExpand.m[m[b]]));
+    const __m256i keep = _mm256_xor_si256(zero, _mm256_and_si256(bits, diff));
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 8 * b));
+    __m256i* at = reinterpret_cast<__m256i*>(d + 8 * b);
+    _mm256_storeu_si256(at, _mm256_and_si256(_mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(at), keep), sv), colour));
+  }
+}
+#else
+void stamp_mixed_wide(uint32_t* d, const uint32_t* s, const uint8_t* m, int bytes, uint32_t keep_zero,
+                      uint32_t keep_one) {
+  stamp_mixed_plain(d, s, m, bytes, keep_zero, keep_one);
+}
+#endif
+
+using stamp_mixed_fn = void (*)(uint32_t*, const uint32_t*, const uint8_t*, int, uint32_t, uint32_t);
+
+// n pixels all under one keep word.
+[[gnu::always_inline]] inline void stamp_run(uint32_t* d, const uint32_t* s, int n, uint32_t keep) {
+  constexpr uint32_t M = 0x00FFFFFF;
+  if (keep == 0) {
+    for (int i = 0; i < n; i++) d[i] = s[i] & M;
+  } else {
+    for (int i = 0; i < n; i++) d[i] = ((d[i] & keep) | s[i]) & M;
+  }
+}
+
+[[gnu::always_inline]] inline void stamp_row_body(uint32_t* d, const uint32_t* s, const uint8_t* mrow, int mx, int n,
+                                                  uint32_t keep_zero, uint32_t keep_one, stamp_mixed_fn mixed) {
+  constexpr uint32_t M = 0x00FFFFFF;
+  const uint32_t keeps[2] = {keep_zero, keep_one};
+  auto part = [&](int at, unsigned byte, int from, int to) {
+    for (int k = from; k < to; k++, at++) d[at] = ((d[at] & keeps[(byte >> (7 - k)) & 1]) | s[at]) & M;
+  };
+  int i = 0;
+  if (const int lead = mx & 7; lead != 0) {
+    i = std::min(n, 8 - lead);
+    part(0, mrow[mx >> 3], lead, lead + i);
+  }
+  const uint8_t* m = mrow + ((mx + i) >> 3);
+  while (i + 64 <= n) {
+    uint64_t word;
+    std::memcpy(&word, m, 8);
+    if (word == 0 || word == ~uint64_t(0)) {
+      stamp_run(d + i, s + i, 64, word ? keep_one : keep_zero);
+    } else {
+      mixed(d + i, s + i, m, 8, keep_zero, keep_one);
+    }
+    i += 64;
+    m += 8;
+  }
+  if (const int bytes = (n - i) >> 3; bytes > 0) {
+    mixed(d + i, s + i, m, bytes, keep_zero, keep_one);
+    i += 8 * bytes;
+    m += bytes;
+  }
+  if (i < n) part(i, *m, 0, n - i);
+}
+
+void stamp_row_plain(uint32_t* d, const uint32_t* s, const uint8_t* mrow, int mx, int n, uint32_t keep_zero,
+                     uint32_t keep_one) {
+  stamp_row_body(d, s, mrow, mx, n, keep_zero, keep_one, stamp_mixed_plain);
+}
+KR_WIDE_ROWS void stamp_row_wide(uint32_t* d, const uint32_t* s, const uint8_t* mrow, int mx, int n,
+                                 uint32_t keep_zero, uint32_t keep_one) {
+  stamp_row_body(d, s, mrow, mx, n, keep_zero, keep_one, stamp_mixed_wide);
+}
+
+// Eight source bits starting at bit offset o of a one-bit row of `bytes`
+// bytes, most significant first; bits outside the row read as 0.
+inline uint8_t bits_at(const uint8_t* row, int64_t bytes, int64_t o) {
+  const int64_t i = o >> 3;
+  const unsigned hi = i >= 0 && i < bytes ? row[i] : 0u, lo = i + 1 >= 0 && i + 1 < bytes ? row[i + 1] : 0u;
+  return uint8_t(((hi << 8) | lo) >> (8 - (o & 7)));
+}
+
+// One row of one-bit pixels from column x, whole bytes at a time. s holds
+// the source bits lined up with the destination's bytes (or is null), p is
+// 0 or 1.
+void rop_row1(uint8_t code, uint8_t* row, int x, const uint8_t* s, int p, int n) {
+  // With the pattern fixed the code is a function of source and
+  // destination: a mask per combination of their bits.
+  const int t = (code >> (p * 4)) & 0x0F;
+  const uint8_t g00 = (t & 1) ? 0xFF : 0, g01 = (t & 2) ? 0xFF : 0, g10 = (t & 4) ? 0xFF : 0, g11 = (t & 8) ? 0xFF : 0;
+  const int first = x >> 3, last = (x + n - 1) >> 3;
+  for (int j = first; j <= last; j++) {
+    uint8_t edge = 0xFF;
+    if (j == first) edge &= uint8_t(0xFF >> (x & 7));
+    if (j == last) edge &= uint8_t(0xFF << (7 - ((x + n - 1) & 7)));
+    const uint8_t sv = s ? s[j - first] : 0, d = row[j];
+    const uint8_t r = uint8_t((~sv & ~d & g00) | (~sv & d & g01) | (sv & ~d & g10) | (sv & d & g11));
+    row[j] = uint8_t((d & ~edge) | (r & edge));
   }
 }
 
@@ -170,16 +410,13 @@ void copy_sub(picture& from, const host_rect& r, picture& to) {
     if (from.bits == 32) {
       std::memcpy(to.row32(y), from.row32(r.y + y) + r.x, size_t(r.w) * 4);
     } else {
-      for (int x = 0; x < r.w; x++) put_bit(to.row(y), x, get_bit(from.row(r.y + y), r.x + x));
+      const uint8_t* src = from.row(r.y + y);
+      uint8_t* dst = to.row(y);
+      for (int k = 0; k < to.stride; k++) dst[k] = bits_at(src, from.stride, int64_t(r.x) + 8 * k);
     }
   }
 }
 
-std::vector<uint32_t>& scratch32(size_t n) {
-  static std::vector<uint32_t> v;
-  if (v.size() < n) v.resize(n);
-  return v;
-}
 std::vector<uint8_t>& scratch8(size_t n) {
   static std::vector<uint8_t> v;
   if (v.size() < n) v.resize(n);
@@ -190,45 +427,78 @@ std::vector<uint8_t>& scratch8(size_t n) {
 // q moved by (ox, oy) in sp (null when no source is used). Colours of the
 // one-bit conversions come resolved.
 void blit_rect(picture& dp, const host_rect& q, picture* sp, int ox, int oy, uint8_t code,
-               host_colour p, host_colour text, host_colour bk, host_colour src_bk) {
-  int n = q.w;
+               host_colour p, host_colour text, host_colour bk, host_colour src_bk, picture* mp = nullptr) {
+  const int n = q.w;
+  if (mp) {
+    // The sprite stamp: 32-bit source and destination, one-bit mask of the
+    // source's size at the same place.
+    const auto row = wide_rows() ? stamp_row_wide : stamp_row_plain;
+    for (int y = q.y; y < q.y + q.h; y++) {
+      if (y + kAhead < q.y + q.h) {
+        prefetch_row(dp.row32(y + kAhead) + q.x, n);
+        prefetch_row(sp->row32(y + kAhead + oy) + q.x + ox, n);
+        __builtin_prefetch(mp->row(y + kAhead + oy) + ((q.x + ox) >> 3));
+      }
+      row(dp.row32(y) + q.x, sp->row32(y + oy) + q.x + ox, mp->row(y + oy), q.x + ox, n, text, bk);
+    }
+    return;
+  }
   if (dp.bits == 32) {
-    uint32_t* tmp = (sp && sp->bits == 1) ? scratch32(size_t(n)).data() : nullptr;
-    for (int y = q.y; y < q.y + q.h; y++) {
-      uint32_t* d = dp.row32(y) + q.x;
-      const uint32_t* s = nullptr;
-      if (sp) {
-        if (sp->bits == 32) {
-          s = sp->row32(y + oy) + q.x + ox;
-        } else {
-          const uint8_t* srow = sp->row(y + oy);
-          expand_bits<uint32_t>(srow, q.x + ox, n, text, bk, tmp);
-          s = tmp;
-        }
+    if (sp && sp->bits == 1) {
+      effects e{effect_of(code, p, text), effect_of(code, p, bk), 0, 0};
+      e.keep_diff = e.zero.keep ^ e.one.keep;
+      e.flip_diff = e.zero.flip ^ e.one.flip;
+      for (int y = q.y; y < q.y + q.h; y++) {
+        if (y + kAhead < q.y + q.h) prefetch_row(dp.row32(y + kAhead) + q.x, n);
+        one_bit_row32(dp.row32(y) + q.x, sp->row(y + oy), q.x + ox, n, e);
       }
-      rop_row32(code, d, s, p, n);
+      return;
     }
-  } else {
-    uint8_t* tmp = sp ? scratch8(size_t(n)).data() : nullptr;
-    int pb = mono_of(p);
-    for (int y = q.y; y < q.y + q.h; y++) {
-      if (sp) {
-        if (sp->bits == 1) {
-          const uint8_t* srow = sp->row(y + oy);
-          expand_bits<uint8_t>(srow, q.x + ox, n, 0, 1, tmp);
-        } else {
-          const uint32_t* srow = sp->row32(y + oy) + q.x + ox;
-          for (int i = 0; i < n; i++) tmp[i] = (srow[i] & 0xFFFFFF) == src_bk ? 1 : 0;
-        }
+    if (!sp && code == 0xF0 && q.x == 0 && n == dp.w) {
+      // Whole rows are one run.
+      fill32(dp.row32(q.y), p, size_t(n) * size_t(q.h));
+      return;
+    }
+    const size_t d_stride = size_t(dp.stride / 4), s_stride = sp ? size_t(sp->stride / 4) : 0;
+    uint32_t* d = dp.row32(q.y) + q.x;
+    const uint32_t* s = sp ? sp->row32(q.y + oy) + q.x + ox : nullptr;
+    switch (code) {
+      case 0xAA: return;
+      case 0xCC:
+        for (int y = 0; y < q.h; y++) std::memmove(d + y * d_stride, s + y * s_stride, size_t(n) * 4);
+        return;
+      case 0xF0:
+        for (int y = 0; y < q.h; y++) fill32(d + y * d_stride, p, size_t(n));
+        return;
+      default: (wide_rows() ? kWideBlocks : kBlocks)[code](d, d_stride, s, s_stride, p, n, q.h);
+    }
+    return;
+  }
+  const int first = q.x >> 3, bytes = ((q.x + n - 1) >> 3) - first + 1;
+  uint8_t* sbits = sp ? scratch8(size_t(bytes)).data() : nullptr;
+  const int pb = mono_of(p);
+  for (int y = q.y; y < q.y + q.h; y++) {
+    if (sp) {
+      // The source's bits lined up with the destination's bytes.
+      if (sp->bits == 1) {
+        const uint8_t* srow = sp->row(y + oy);
+        const int64_t o = int64_t(q.x) + ox - q.x % 8;
+        for (int k = 0; k < bytes; k++) sbits[k] = bits_at(srow, sp->stride, o + 8 * k);
+      } else {
+        const uint32_t* srow = sp->row32(y + oy) + q.x + ox;
+        std::memset(sbits, 0, size_t(bytes));
+        for (int i = 0, b = q.x & 7; i < n; i++, b++)
+          if ((srow[i] & 0xFFFFFF) == src_bk) sbits[b >> 3] |= uint8_t(0x80u >> (b & 7));
       }
-      rop_row1(code, dp.row(y), q.x, tmp, pb, n);
     }
+    rop_row1(code, dp.row(y), q.x, sbits, pb, n);
   }
 }
 
 // Transfer with an explicit pattern colour: the shared work of pattern fills,
 // block transfers and brush fills.
-int transfer(device& d, host_rect r, device* s, int sx, int sy, uint8_t code, host_colour pcolour) {
+int transfer(device& d, host_rect r, device* s, int sx, int sy, uint8_t code, host_colour pcolour,
+             picture* mask = nullptr) {
   picture* dp = target(d);
   if (!dp) return 1;
   picture* sp = nullptr;
@@ -269,7 +539,7 @@ int transfer(device& d, host_rect r, device* s, int sx, int sy, uint8_t code, ho
   for (const host_rect& c : clips) {
     host_rect q = rect_intersect(r, c);
     if (rect_empty(q)) continue;
-    blit_rect(*dp, q, sp, iox, ioy, code, p, text, bk, src_bk);
+    blit_rect(*dp, q, sp, iox, ioy, code, p, text, bk, src_bk, mask);
   }
   touch(d);
   return 1;
@@ -319,6 +589,8 @@ void segment(picture& p, const host_rect& c, host_point a, host_point b, host_co
 }
 
 }  // namespace
+
+void raster_allow_wide_rows(bool allow) { wide_rows_allowed = allow; }
 
 bool picture_init(picture& p, int w, int h, int bits) {
   if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || int64_t(w) * h > kMaxPixels) return false;
@@ -690,6 +962,21 @@ int host_bit_blt(host_device dst, int x, int y, int w, int h, host_device src, i
   }
   if (w <= 0 || h <= 0) return 1;
   return transfer(*d, {x, y, w, h}, s, sx, sy, code, uses_pattern(code) ? brush_colour(*d) : 0);
+}
+
+int host_stamp_blt(host_device dst, int x, int y, int w, int h, host_device src, host_device mask, int sx, int sy) {
+  device* d = dev(dst);
+  device *s = dev(src), *m = dev(mask);
+  if (!d || !s || !m) return 0;
+  if (w <= 0 || h <= 0) return 1;
+  picture *dp = target(*d), *sp = target(*s), *mp = target(*m);
+  const bool one_pass = dp && sp && mp && dp->bits == 32 && sp->bits == 32 && mp->bits == 1 && sp != dp && mp != dp &&
+                        sp->w == mp->w && sp->h == mp->h;
+  if (!one_pass) {
+    host_bit_blt(dst, x, y, w, h, mask, sx, sy, HOST_ROP_SRCAND);
+    return host_bit_blt(dst, x, y, w, h, src, sx, sy, HOST_ROP_SRCPAINT);
+  }
+  return transfer(*d, {x, y, w, h}, s, sx, sy, 0xEE, 0, mp);
 }
 
 int host_fill_rect(host_device dst, const host_rect* r, host_brush b) {

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "host_fixture.h"
+#include "host_private.h"
 
 namespace {
 
@@ -89,7 +90,17 @@ TEST(RasterCodes, EachTableCodeGivesItsResultWithOneBitSources) {
   }
 }
 
-TEST(RasterCodes, EveryCodeMatchesItsDefinitionOnColourAndOneBitPictures) {
+// Every code on colour and one-bit pictures, through the plain rows and,
+// where the processor has them, the wide ones.
+class EveryCode : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { hostimpl::raster_allow_wide_rows(GetParam()); }
+  void TearDown() override { hostimpl::raster_allow_wide_rows(true); }
+};
+INSTANTIATE_TEST_SUITE_P(Rows, EveryCode, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Wide" : "Plain"; });
+
+TEST_P(EveryCode, MatchesItsDefinitionOnColourAndOneBitPictures) {
   std::mt19937 rng(7);
   canvas dst(16, 1), src(16, 1);
   canvas dst1(8, 1, 1), src1(8, 1, 1);
@@ -124,6 +135,71 @@ TEST(RasterCodes, EveryCodeMatchesItsDefinitionOnColourAndOneBitPictures) {
   }
 }
 
+// A one-bit row with long runs of clear and of set bytes between random
+// bits, so that every way through a row of a transfer is taken.
+std::vector<int> mixed_bits(std::mt19937& rng, int n) {
+  std::vector<int> bits(static_cast<size_t>(n));
+  for (int x = 0; x < n; x++) bits[size_t(x)] = x < n * 3 / 8 ? 0 : x < n * 3 / 4 ? 1 : int(rng() & 1);
+  return bits;
+}
+
+// Every code with one-bit operands, at starts that fall inside bytes and on
+// their edges: a one-bit source onto colour pixels (0 reads as the text
+// colour, 1 as the background), and one-bit and colour sources onto one-bit
+// pixels. Each pixel is checked against the code's definition.
+TEST_P(EveryCode, MatchesItsDefinitionWithOneBitOperandsAtAnyStart) {
+  constexpr int W = 400;
+  std::mt19937 rng(11);
+  canvas mask(W, 1, 1), colour(W, 1), mono(W, 1, 1), colour_src(W, 1);
+  const std::vector<int> sbits = mixed_bits(rng, W), dbits = mixed_bits(rng, W);
+  std::vector<host_colour> d0(W), cs(W);
+  for (int x = 0; x < W; x++) {
+    mask.set(x, 0, sbits[size_t(x)] ? M : 0);
+    d0[size_t(x)] = rng() & M;
+    cs[size_t(x)] = (rng() & 1) ? M : (rng() & M);
+    colour_src.set(x, 0, cs[size_t(x)]);
+  }
+  const host_colour text = 0x2468AC, bk = 0xF0E1D2;
+  host_set_text_colour(colour.dev, text);
+  host_set_background_colour(colour.dev, bk);
+  struct Span { int dx, sx, w; } spans[] = {{0, 0, W}, {3, 5, 380}, {13, 0, 300}, {8, 3, 200}, {7, 9, 1}, {1, 2, 9}};
+  for (uint32_t code = 0; code < 256; code++) {
+    const uint32_t rop = code << 16;
+    const host_colour p = rng() & M;
+    for (const Span& sp : spans) {
+      for (int x = 0; x < W; x++) colour.set(x, 0, d0[size_t(x)]);
+      {
+        with_brush b(colour.dev, p);
+        ASSERT_EQ(host_bit_blt(colour.dev, sp.dx, 0, sp.w, 1, mask.dev, sp.sx, 0, rop), 1);
+      }
+      for (int x = 0; x < W; x++) {
+        const bool inside = x >= sp.dx && x < sp.dx + sp.w;
+        const host_colour s = inside && sbits[size_t(x - sp.dx + sp.sx)] ? bk : text;
+        const host_colour want = inside ? reference(rop, p, s, d0[size_t(x)]) : d0[size_t(x)];
+        ASSERT_EQ(colour.at(x, 0), want) << "code " << code << " start " << sp.dx << "," << sp.sx << " at " << x;
+      }
+      for (int pb = 0; pb < 2; pb++) {
+        for (bool from_colour : {false, true}) {
+          for (int x = 0; x < W; x++) mono.set(x, 0, dbits[size_t(x)] ? M : 0);
+          with_brush b(mono.dev, pb ? M : 0);
+          ASSERT_EQ(host_bit_blt(mono.dev, sp.dx, 0, sp.w, 1, from_colour ? colour_src.dev : mask.dev, sp.sx, 0, rop), 1);
+          for (int x = 0; x < W; x++) {
+            int want = dbits[size_t(x)];
+            if (x >= sp.dx && x < sp.dx + sp.w) {
+              const size_t at = size_t(x - sp.dx + sp.sx);
+              const int sv = from_colour ? cs[at] == M : sbits[at];
+              want = (code >> (pb * 4 + sv * 2 + want)) & 1;
+            }
+            ASSERT_EQ(mono.at(x, 0), want ? M : 0)
+                << "code " << code << " p " << pb << (from_colour ? " colour" : " one-bit") << " source, start "
+                << sp.dx << "," << sp.sx << " at " << x;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(RasterCodes, SpriteStampKeepsTheBackgroundUnderTransparentPixels) {
   // Colour picture black under transparent pixels; mask 1 = transparent.
   canvas window(4, 1), sprite(4, 1), mask(4, 1, 1);
@@ -143,6 +219,58 @@ TEST(RasterCodes, SpriteStampKeepsTheBackgroundUnderTransparentPixels) {
   EXPECT_EQ(window.at(1, 0), back[1]);
   EXPECT_EQ(window.at(2, 0), 0x00FF00u);
   EXPECT_EQ(window.at(3, 0), back[3]);
+}
+
+// The one-pass stamp gives the pixels of its two transfers, AND with the
+// mask then OR with the picture: at any start, under a clip, with unusual
+// mask colours, from sources partly outside their pictures, and (the two
+// transfers themselves) when mask and picture differ in size.
+TEST_P(EveryCode, OnePassStampEqualsItsTwoTransfers) {
+  constexpr int W = 300, H = 5;
+  std::mt19937 rng(17);
+  canvas sprite(W, H), mask(W, H, 1), small_mask(40, H, 1), one(W, H), two(W, H);
+  const std::vector<int> bits = mixed_bits(rng, W);
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++) {
+      const int b = bits[size_t((x + 37 * y) % W)];
+      mask.set(x, y, b ? M : 0);
+      if (x < 40) small_mask.set(x, y, b ? 0 : M);
+      sprite.set(x, y, b ? (rng() % 4 ? 0 : rng() & M) : rng() & M);
+    }
+  struct Case {
+    int x, y, w, h, sx, sy;
+    host_colour text, bk;
+    bool clip, small;
+  } cases[] = {
+      {0, 0, W, H, 0, 0, 0x000000, M, false, false},     {5, 1, 250, 3, 3, 0, 0x000000, M, false, false},
+      {13, 0, 200, H, 0, 1, 0x00FF00, 0x0F0F0F, false, false}, {1, 0, 9, 2, 7, 3, 0x000000, M, true, false},
+      {-4, -2, 120, 9, 290, 2, 0x000000, M, false, false}, {2, 0, 100, H, 0, 0, 0x000000, M, true, false},
+      {0, 0, 64, H, 8, 0, 0x000000, M, false, true},
+  };
+  const host_rect clip_rect{20, 1, 60, 3};
+  host_region clip = host_region_create(&clip_rect);
+  for (const Case& c : cases) {
+    std::vector<host_colour> start(size_t(W) * H);
+    for (host_colour& px : start) px = rng() & M;
+    for (canvas* cv : {&one, &two}) {
+      for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) cv->set(x, y, start[size_t(y) * W + x]);
+      host_set_text_colour(cv->dev, c.text);
+      host_set_background_colour(cv->dev, c.bk);
+      host_select_clip(cv->dev, c.clip ? clip : host_region{});
+    }
+    host_device m = c.small ? small_mask.dev : mask.dev;
+    ASSERT_EQ(host_stamp_blt(one.dev, c.x, c.y, c.w, c.h, sprite.dev, m, c.sx, c.sy), 1);
+    ASSERT_EQ(host_bit_blt(two.dev, c.x, c.y, c.w, c.h, m, c.sx, c.sy, HOST_ROP_SRCAND), 1);
+    ASSERT_EQ(host_bit_blt(two.dev, c.x, c.y, c.w, c.h, sprite.dev, c.sx, c.sy, HOST_ROP_SRCPAINT), 1);
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++)
+        ASSERT_EQ(one.at(x, y), two.at(x, y)) << "stamp at " << c.x << "," << c.y << " from " << c.sx << "," << c.sy
+                                              << ": pixel " << x << "," << y;
+  }
+  host_region_delete(clip);
+  EXPECT_EQ(host_stamp_blt(one.dev, 0, 0, 4, 4, host_device{}, mask.dev, 0, 0), 0);
+  EXPECT_EQ(host_stamp_blt(one.dev, 0, 0, 4, 4, sprite.dev, host_device{}, 0, 0), 0);
 }
 
 TEST(RasterCodes, GlyphInkThroughAOneBitMask) {

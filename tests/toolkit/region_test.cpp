@@ -1,5 +1,7 @@
 #include "region.h"
 
+#include "mem_private.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -239,18 +241,21 @@ TEST(Region, EmptyRectangleOperands) {
   EXPECT_EQ(out->count, 0);
 }
 
+// The three set operations with what each makes of a pixel.
+struct Op {
+  const char *name;
+  int (*fn)(const Region *, const Region *, Region *);
+  std::function<bool(bool, bool)> pixel;
+};
+const Op ops[] = {
+    {"union", region_union, [](bool a, bool b) { return a || b; }},
+    {"intersect", region_intersect, [](bool a, bool b) { return a && b; }},
+    {"subtract", region_subtract, [](bool a, bool b) { return a && !b; }},
+};
+
 // Every set operation on seeded random regions keeps the invariants and
 // matches the brute-force pixel sets, also with the output aliasing an input.
 TEST(Region, RandomOperationsMatchPixelSets) {
-  struct Op {
-    const char *name;
-    int (*fn)(const Region *, const Region *, Region *);
-    std::function<bool(bool, bool)> pixel;
-  } ops[] = {
-      {"union", region_union, [](bool a, bool b) { return a || b; }},
-      {"intersect", region_intersect, [](bool a, bool b) { return a && b; }},
-      {"subtract", region_subtract, [](bool a, bool b) { return a && !b; }},
-  };
   for (uint32_t seed = 1; seed <= 150; seed++) {
     std::mt19937 rng(seed);
     Owned a(random_region(rng, 1 + int(seed % 12)));
@@ -270,6 +275,9 @@ TEST(Region, RandomOperationsMatchPixelSets) {
       Owned self(region_create());
       ASSERT_EQ(op.fn(a, a, self), 1);
       EXPECT_EQ(pixel_fault(self, Pixels::combine(pa, pa, op.pixel)), "") << op.name << " with itself, seed " << seed;
+      Owned itself(region_duplicate(a));
+      ASSERT_EQ(op.fn(itself, itself, itself), 1);
+      EXPECT_EQ(rects_of(itself), rects_of(self)) << op.name << " with itself into itself, seed " << seed;
     }
     Rect q = random_rect(rng);
     Pixels pq;
@@ -282,6 +290,170 @@ TEST(Region, RandomOperationsMatchPixelSets) {
     EXPECT_EQ(invariant_fault(out), "") << "union_rect seed " << seed;
     EXPECT_EQ(pixel_fault(out, Pixels::combine(pa, pq, ops[0].pixel)), "") << "union_rect seed " << seed;
   }
+}
+
+// Every arrangement of two rectangles on a small grid: the operations on
+// regions of one rectangle take their own short way, which must give the
+// same banded form as the sweep.
+TEST(Region, TwoRectanglesInEveryArrangement) {
+  std::vector<Rect> rects;
+  const int32_t edges[] = {0, 3, 5, 9};
+  for (int x0 = 0; x0 < 4; x0++)
+    for (int x1 = x0 + 1; x1 < 4; x1++)
+      for (int y0 = 0; y0 < 4; y0++)
+        for (int y1 = y0 + 1; y1 < 4; y1++)
+          rects.push_back(Rect{edges[x0], edges[y0], edges[x1] - edges[x0], edges[y1] - edges[y0]});
+  Owned out(region_create());
+  for (const Rect &p : rects)
+    for (const Rect &q : rects) {
+      Owned a(region_create_rect(p.x, p.y, p.width, p.height)), b(region_create_rect(q.x, q.y, q.width, q.height));
+      Pixels pa, pb;
+      pa.add(p);
+      pb.add(q);
+      for (const Op &op : ops) {
+        ASSERT_EQ(op.fn(a, b, out), 1);
+        std::ostringstream where;
+        where << op.name << " of " << p.x << "," << p.y << "," << p.width << "," << p.height << " and " << q.x << ","
+              << q.y << "," << q.width << "," << q.height;
+        ASSERT_EQ(invariant_fault(out), "") << where.str();
+        ASSERT_EQ(pixel_fault(out, Pixels::combine(pa, pb, op.pixel)), "") << where.str();
+      }
+    }
+}
+
+// Regions of hundreds of rectangles, and small ones whose results are
+// large: results too large for the sweep's own room, outputs whose arrays
+// must grow, and outputs that are inputs.
+TEST(Region, LargeResultsMatchPixelSets) {
+  auto grid = [](int32_t offset, int32_t step) {
+    Region *r = region_create();
+    for (int32_t y = plane_min + offset; y < plane_min + plane_size - 2; y += step)
+      for (int32_t x = plane_min + (y % 2 + 2) % 2 + offset; x < plane_min + plane_size - 2; x += step)
+        EXPECT_EQ(region_union_rect(r, x, y, 2, 2, r), 1);
+    return r;
+  };
+  // 32 upright bars, and 32 bars across them.
+  auto bars = [](bool across) {
+    Region *r = region_create();
+    for (int32_t i = 0; i < 32; i++) {
+      if (across)
+        EXPECT_EQ(region_union_rect(r, 0, 2 * i, 64, 1, r), 1);
+      else
+        EXPECT_EQ(region_union_rect(r, 2 * i, 0, 1, 64, r), 1);
+    }
+    return r;
+  };
+  struct Operands {
+    Region *a, *b;
+  } operands[] = {{grid(0, 3), grid(1, 4)}, {bars(false), bars(true)}};
+  for (const Operands &in : operands) {
+    Owned a(in.a), b(in.b);
+    EXPECT_EQ(invariant_fault(a), "");
+    EXPECT_EQ(invariant_fault(b), "");
+    Pixels pa = Pixels::of(a), pb = Pixels::of(b);
+    for (const Op &op : ops) {
+      Pixels expected = Pixels::combine(pa, pb, op.pixel);
+      Owned small(region_create()), large(region_duplicate(a)), into_a(region_duplicate(a));
+      ASSERT_EQ(op.fn(a, b, small), 1);
+      ASSERT_EQ(op.fn(a, b, large), 1);
+      ASSERT_EQ(op.fn(into_a, b, into_a), 1);
+      ASSERT_GT(small->count, 200);
+      for (const Region *r : {small.r, large.r, into_a.r}) {
+        EXPECT_EQ(invariant_fault(r), "");
+        EXPECT_EQ(pixel_fault(r, expected), "");
+      }
+      // A large array left mostly unused is given back.
+      ASSERT_GT(large->capacity, 128);
+      ASSERT_EQ(region_intersect_rect(large, 0, 0, 3, 3, large), 1);
+      EXPECT_LE(large->capacity, 128);
+    }
+  }
+}
+
+// An allocator that counts and refuses once a given number of calls have
+// succeeded, standing in for the plain one during a test.
+struct RefusingAllocator {
+  static inline long left = 0, calls = 0, live = 0;
+  MemState saved = mem_state;
+  explicit RefusingAllocator(long allowed) {
+    left = allowed;
+    calls = 0;
+    mem_state.alloc_fn = [](long n) -> void * {
+      calls++;
+      if (left-- <= 0) return nullptr;
+      live++;
+      return std::malloc(size_t(n));
+    };
+    mem_state.realloc_fn = [](void *p, long n) -> void * {
+      calls++;
+      if (left-- <= 0) return nullptr;
+      if (!p) live++;
+      return std::realloc(p, size_t(n));
+    };
+    mem_state.free_fn = [](void *p) {
+      if (p) live--;
+      std::free(p);
+    };
+  }
+  ~RefusingAllocator() { mem_state = saved; }
+};
+
+TEST(Region, RegionsOfOneRectangleNeedNoAllocation) {
+  Owned a(region_create_rect(0, 0, 10, 10)), b(region_create_rect(5, 5, 10, 10));
+  Owned out(region_create());
+  ASSERT_EQ(region_union(a, b, out), 1);
+  {
+    RefusingAllocator none(0);
+    EXPECT_EQ(region_intersect(a, b, out), 1);
+    EXPECT_EQ(rects_of(out), (Rects{{5, 5, 5, 5}}));
+    EXPECT_EQ(region_subtract(a, b, out), 1);
+    EXPECT_EQ(rects_of(out), (Rects{{0, 0, 10, 5}, {0, 5, 5, 5}}));
+    EXPECT_EQ(region_union(a, b, out), 1);
+    EXPECT_EQ(rects_of(out), (Rects{{0, 0, 10, 5}, {0, 5, 15, 5}, {5, 10, 10, 5}}));
+    EXPECT_EQ(region_subtract(out, a, out), 1);
+    EXPECT_EQ(rects_of(out), (Rects{{10, 5, 5, 5}, {5, 10, 10, 5}}));
+    EXPECT_EQ(region_intersect_rect(a, 2, 2, 3, 3, a), 1);
+    EXPECT_EQ(rects_of(a), (Rects{{2, 2, 3, 3}}));
+    EXPECT_EQ(RefusingAllocator::calls, 0);
+  }
+}
+
+// Refused memory at any point of an operation: the result is 0, the output
+// is left empty and usable, and nothing leaks.
+TEST(Region, RefusedMemoryLeavesTheOutputEmptyAndUsable) {
+  std::mt19937 rng(5);
+  Owned a(random_region(rng, 12)), b(random_region(rng, 12));
+  Owned big_a(region_create()), big_b(region_create());
+  // Small operands whose union is large: the result outgrows the sweep's
+  // own room and then its array more than once.
+  for (int32_t i = 0; i < 24; i++) {
+    region_union_rect(big_a, 2 * i, 0, 1, 60, big_a);
+    region_union_rect(big_b, 0, 2 * i + 1, 60, 1, big_b);
+  }
+  Pixels pa = Pixels::of(big_a), pb = Pixels::of(big_b);
+  Pixels expected = Pixels::combine(pa, pb, [](bool p, bool q) { return p || q; });
+  int refused = 0;
+  for (long allowed = 0; allowed < 8; allowed++) {
+    for (bool into_input : {false, true}) {
+      Owned out(region_duplicate(into_input ? big_a.r : a.r));
+      RefusingAllocator::live = 0;
+      int result;
+      {
+        RefusingAllocator refusing(allowed);
+        result = region_union(into_input ? out.r : big_a.r, big_b, out);
+        if (result == 0) {
+          EXPECT_EQ(out->count, 0) << allowed;
+          EXPECT_EQ(region_contains_point(0, 0, out), 0);
+        }
+        // What the operation took is in out (at most its one array).
+        EXPECT_LE(RefusingAllocator::live, 1) << allowed;
+      }
+      refused += result == 0;
+      ASSERT_EQ(region_union(big_a, big_b, out), 1);
+      EXPECT_EQ(pixel_fault(out, expected), "") << allowed;
+    }
+  }
+  EXPECT_GT(refused, 2);
 }
 
 }  // namespace
