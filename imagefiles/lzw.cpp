@@ -2,6 +2,7 @@
 #include "lzw.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "gif.h"
@@ -13,6 +14,8 @@ constexpr int MAX_CODE = 4095;
 constexpr int FIRST_PIXEL = 4097;  // current_prefix before the first pixel
 constexpr int FLUSH = 4096;
 constexpr int HASH_SIZE = 8192;
+// What the code reader gives once only zero bits are left (see LzwDecoder).
+constexpr int ZERO_FILL = 4096;
 
 constexpr uint32_t code_mask[13] = {0, 1, 3, 7, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095};
 
@@ -35,11 +38,13 @@ inline int next_byte(FILE *file, LzwDecoder *d) {
   return d->buffer[0];
 }
 
-// The first character of a code's string.
-inline int prefix_char(const LzwDecoder *d, int code) {
+// The first character of a code's string. Codes from limit (the running
+// code less 2) on are undefined, whatever their entry still holds: their
+// prefix counts as LZW_NO_CODE.
+inline int prefix_char(const LzwDecoder *d, int code, int limit) {
   for (int i = 0; code > d->clear_code && i < 4096; i++) {
     if (code > MAX_CODE) return code;
-    code = d->prefix[code];
+    code = code >= limit ? LZW_NO_CODE : d->prefix[code];
   }
   return code;
 }
@@ -59,14 +64,14 @@ inline uint64_t load8(const uint8_t *p) {
 
 // Writes the string of the code, length_less_1 + 1 bytes, at out; up to 7
 // bytes past its end are overwritten too. Gives the string's first byte.
-inline uint8_t write_string(const LzwDecoder *d, uint8_t *out, int code, int length_less_1) {
+inline uint8_t write_string(const LzwString *strings, uint8_t *out, int code, int length_less_1) {
   int o = length_less_1 & ~7;
-  uint64_t piece = d->chunk[code];
+  uint64_t piece = strings[code].chunk;
   store8(out + o, piece);
   while (o > 0) {
-    code = d->chunk_prefix[code];
+    code = strings[code].chunk_prefix;
     o -= 8;
-    piece = d->chunk[code];
+    piece = strings[code].chunk;
     store8(out + o, piece);
   }
   return uint8_t(piece);
@@ -89,25 +94,37 @@ constexpr uint64_t byte_place[8] = {1,
 inline void define_code(LzwDecoder *d, int slot, int last, int last_less_1, uint8_t first) {
   d->prefix[slot] = last;
   int grown = last_less_1 + 1;
-  d->length_less_1[slot] = uint16_t(grown);
   int part = grown & 7;
   uint64_t add = uint64_t(first) * byte_place[part];
-  d->chunk[slot] = part ? d->chunk[last] | add : add;
-  d->chunk_prefix[slot] = part ? d->chunk_prefix[last] : uint16_t(last);
+  const LzwString &from = d->strings[last];
+  LzwString &to = d->strings[slot];
+  to.length_less_1 = uint16_t(grown);
+  to.chunk = part ? from.chunk | add : add;
+  to.chunk_prefix = part ? from.chunk_prefix : uint16_t(last);
 }
 
 // The last character of every code defined since the clear code, which is
 // the last byte of its last piece, into the suffix table.
 void fill_suffixes(LzwDecoder *d, int running_code) {
   int top = running_code - 2 < 4096 ? running_code - 2 : 4096;
-  for (int c = d->end_code + 1; c < top; c++)
-    if (d->length_less_1[c] != LZW_UNSET) d->suffix[c] = uint8_t(d->chunk[c] >> ((d->length_less_1[c] & 7) * 8));
+  for (int c = d->end_code + 1; c < top; c++) {
+    const LzwString &s = d->strings[c];
+    if (s.length_less_1 != LZW_UNSET) d->suffix[c] = uint8_t(s.chunk >> ((s.length_less_1 & 7) * 8));
+  }
 }
 
-void reset_table(LzwDecoder *d) {
-  for (int i = 0; i < 4096; i++) d->prefix[i] = LZW_NO_CODE;
-  int first_free = d->end_code + 1;
-  for (int c = first_free; c < 4096; c++) d->length_less_1[c] = LZW_UNSET;
+// Marks the slot the running code passed over without defining it (an end
+// code, or a code that stops the row) as undefined. Slots are defined or
+// marked in this order, one per code read, so every code below the running
+// code less 2 holds a string or this mark, and codes from there on count as
+// undefined by their number alone: neither the start nor a clear code needs
+// to touch the table.
+inline void mark_undefined(LzwDecoder *d, int running_code) {
+  int slot = running_code - 2;
+  if (slot > d->end_code && slot < 4096) {
+    d->prefix[slot] = LZW_NO_CODE;
+    d->strings[slot].length_less_1 = LZW_UNSET;
+  }
 }
 
 // The code reader's input while a row is decoded: the rest of the current
@@ -116,6 +133,7 @@ struct Input {
   const uint8_t *in, *in_end;
   uint64_t buffer;
   int count;
+  int ended;  // 1 once the stream has ended and only zero bits are left
 };
 
 // Tops the bit buffer up to at least bits bits byte by byte, across
@@ -134,6 +152,7 @@ struct Input {
     s.buffer |= uint64_t(byte) << s.count;
     s.count += 8;
   }
+  s.ended = d->done && s.in == s.in_end && (s.buffer & ((uint64_t(1) << s.count) - 1)) == 0;
   return s;
 }
 
@@ -205,7 +224,17 @@ void put_code(FILE *file, LzwEncoder *e, int code) {
 
 }  // namespace
 
-LzwDecoder *lzw_decoder_new() { return static_cast<LzwDecoder *>(mem_alloc_zero(sizeof(LzwDecoder))); }
+LzwDecoder *lzw_decoder_new() {
+  // The fields up to clean are zeroed; the tables after them are the clean
+  // mode's own and lzw_decoder_init sets every entry they read, so a small
+  // picture does not pay for clearing them twice.
+  auto *d = static_cast<LzwDecoder *>(mem_alloc(sizeof(LzwDecoder)));
+  if (!d) return nullptr;
+  std::memset(d, 0, offsetof(LzwDecoder, strings));
+  d->row_before = nullptr;
+  d->row_before_size = 0;
+  return d;
+}
 
 void lzw_decoder_free(LzwDecoder *decoder) {
   if (!decoder) return;
@@ -231,13 +260,11 @@ void lzw_decoder_init(FILE *file, LzwDecoder *d) {
   d->last_code = LZW_NO_CODE;
   d->bit_count = 0;
   d->bit_buffer = 0;
-  for (int c = 0; c < d->clear_code; c++) {
-    d->length_less_1[c] = 0;
-    d->chunk[c] = uint8_t(c);
-  }
-  d->length_less_1[d->clear_code] = LZW_UNSET;
-  d->length_less_1[d->end_code] = LZW_UNSET;
-  reset_table(d);
+  for (int c = 0; c < d->clear_code; c++) d->strings[c] = LzwString{uint8_t(c), 0, 0};
+  d->strings[d->clear_code] = LzwString{0, LZW_UNSET, 0};
+  d->strings[d->end_code] = LzwString{0, LZW_UNSET, 0};
+  d->strings[ZERO_FILL] = LzwString{0, LZW_UNSET, 0};
+  for (int c = 0; c <= d->end_code; c++) d->prefix[c] = LZW_NO_CODE;
   d->clean = 1;
 }
 
@@ -250,22 +277,11 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
   // next bits, so or-ing more in keeps them right. Whole bytes beyond the 32
   // bits the decoder keeps are handed back to the sub-block on the way out:
   // they are always the last ones taken, from the current sub-block.
-  Input s = {d->buffer + d->position, d->buffer + d->size, d->bit_buffer, d->bit_count};
+  Input s = {d->buffer + d->position, d->buffer + d->size, d->bit_buffer, d->bit_count, 0};
   int running_code = d->running_code, running_bits = d->running_bits, max_code = d->max_code;
   uint32_t mask = code_mask[running_bits];
-  auto read_code = [&]() {
-    if (s.count < running_bits) {
-      if (s.in_end - s.in >= 8) {
-        s.buffer |= load8(s.in) << s.count;
-        s.in += (63 - s.count) >> 3;
-        s.count |= 56;
-      } else {
-        s = refill_slow(file, d, s, running_bits);
-      }
-    }
-    int code = int(uint32_t(s.buffer) & mask);
-    s.buffer >>= running_bits;
-    s.count -= running_bits;
+  // The running code's step for each code read.
+  auto count_code = [&]() __attribute__((always_inline)) {
     if (++running_code > max_code) {
       if (running_bits < 12) {
         max_code <<= 1;
@@ -276,10 +292,30 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
         running_code = LZW_NO_CODE + 1;
       }
     }
+  };
+  auto read_code = [&]() __attribute__((always_inline)) {
+    if (s.count < running_bits) {
+      if (s.in_end - s.in >= 8) {
+        s.buffer |= load8(s.in) << s.count;
+        s.in += (63 - s.count) >> 3;
+        s.count |= 56;
+      } else {
+        s = refill_slow(file, d, s, running_bits);
+        // The stream has ended and nothing but zero bits is left: every
+        // code from here on is 0, a pixel.
+        if (__builtin_expect(s.ended, 0)) {
+          count_code();
+          return ZERO_FILL;
+        }
+      }
+    }
+    int code = int(uint32_t(s.buffer) & mask);
+    s.buffer >>= running_bits;
+    s.count -= running_bits;
+    count_code();
     return code;
   };
   auto clear_table = [&]() {
-    reset_table(d);
     running_code = d->end_code + 1;
     running_bits = d->min_code_size + 1;
     max_code = 1 << running_bits;
@@ -295,6 +331,7 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
   int last = d->last_code;
   const int clear = d->clear_code;
   const int end = d->end_code;
+  LzwString *const strings = d->strings;
   // Strings go 8 bytes at a time into the row while they end this far from
   // its end; 0 (never) until the row's pixels are kept in row_before, which
   // is done once the decoder is in clean mode.
@@ -306,7 +343,7 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
   // Gives the first character.
   auto put_string = [&](int code, int less_1, int again) {
     uint8_t *out = i + (less_1 & ~7) + 8 + again <= fast_end ? dst + i : d->scratch;
-    write_string(d, out, code, less_1);
+    write_string(strings, out, code, less_1);
     uint8_t first = out[0];
     int length = less_1 + 1 + again;
     if (again) out[length - 1] = first;
@@ -332,13 +369,14 @@ clean:
   }
   std::memcpy(d->row_before, dst, size_t(n));
   fast_end = n;
-  if (last < 4096) last_less_1 = d->length_less_1[last];
+  if (last < 4096) last_less_1 = strings[last].length_less_1;
   {
   const int fast_end_8 = fast_end - 8;
   while (i < n) {
     code = read_code();
-    int less_1 = d->length_less_1[code];
-    if (__builtin_expect(less_1 == LZW_UNSET, 0)) {
+    int less_1 = strings[code].length_less_1;
+    if (__builtin_expect(code >= running_code - 2 || less_1 == LZW_UNSET, 0)) {
+      if (code == ZERO_FILL) goto zeros;
       if (code == end) goto end_code;
       if (code == clear) {
         clear_table();
@@ -356,7 +394,7 @@ clean:
     }
     uint8_t first;
     if (__builtin_expect(i + (less_1 & ~7) <= fast_end_8, 1)) {
-      first = write_string(d, dst + i, code, less_1);
+      first = write_string(strings, dst + i, code, less_1);
       i += less_1 + 1;
     } else {
       first = put_string(code, less_1, 0);
@@ -365,6 +403,8 @@ clean:
     // next clear code; the codes read meanwhile still decode.
     if (__builtin_expect(last != LZW_NO_CODE && running_code <= 4097, 1))
       define_code(d, running_code - 2, last, last_less_1, first);
+    else
+      mark_undefined(d, running_code);
     last = code;
     last_less_1 = less_1;
   }
@@ -376,6 +416,7 @@ literal:
   // the code arrives, every string traced through the stack.
   while (i < n) {
     code = read_code();
+    if (code == ZERO_FILL) goto zeros;
     if (code == end) goto end_code;
     if (code == clear) {
       clear_table();
@@ -387,18 +428,23 @@ literal:
       dst[i++] = uint8_t(code);
     } else {
       int trace;
-      if (d->prefix[code] == LZW_NO_CODE) {
+      if (code >= running_code - 2 || d->prefix[code] == LZW_NO_CODE) {
         // The string of the last code followed by its own first character.
         if (code != running_code - 2 || last == LZW_NO_CODE) goto stopped;
-        int c = prefix_char(d, last);
+        int c = prefix_char(d, last, running_code - 2);
         stack[sp++] = uint8_t(c);
         d->suffix[running_code - 2] = uint8_t(c);
         trace = last;
       } else {
         trace = code;
       }
+      // A row stopped after a clear code goes on from the last code before
+      // it, whose string the clear undid: a trace that meets such an
+      // undefined code stops the row.
+      const int limit = running_code - 2;
       int steps = 0;
       while (trace > clear && trace <= MAX_CODE && steps < 4093) {
+        if (trace >= limit) goto stopped;
         stack[sp++] = d->suffix[trace];
         trace = d->prefix[trace];
         steps++;
@@ -410,15 +456,44 @@ literal:
     if (last != LZW_NO_CODE && running_code <= 4097) {
       int slot = running_code - 2;
       d->prefix[slot] = last;
-      d->suffix[slot] = uint8_t(prefix_char(d, code == slot ? last : code));
+      d->suffix[slot] = uint8_t(prefix_char(d, code == slot ? last : code, slot));
+    } else {
+      mark_undefined(d, running_code);
     }
     last = code;
   }
   goto complete;
 
+zeros:
+  // The rest of the row is pixels 0, one code each (the first of them
+  // already counted). Only the table's growth is still followed, and it
+  // ends once the table is full.
+  std::memset(dst + i, 0, size_t(n - i));
+  for (int k = i; k < n; k++) {
+    if (k > i) count_code();
+    if (last != LZW_NO_CODE && running_code <= 4097) {
+      int slot = running_code - 2;
+      if (d->clean) {
+        define_code(d, slot, last, last < 4096 ? strings[last].length_less_1 : 0, 0);
+      } else {
+        d->prefix[slot] = last;
+        d->suffix[slot] = 0;  // the first character of pixel 0
+      }
+    } else {
+      mark_undefined(d, running_code);
+    }
+    last = 0;
+    if (running_code == LZW_NO_CODE + 1) break;
+  }
+  i = n;
+  s.buffer = 0;
+  s.count = 0;
+  goto complete;
+
 end_code:
   // With exactly one pixel left the row is complete, that pixel left as it
   // was; otherwise the row stops.
+  mark_undefined(d, running_code);
   if (i != n - 1) goto stopped;
   if (fast_end) dst[i] = d->row_before[i];
   i++;
@@ -431,6 +506,7 @@ complete:
 stopped:
   // The row keeps what it got, the rest as it was; the next row starts from
   // the saved state, the stack as it was too.
+  mark_undefined(d, running_code);
   if (stack_kept) std::memcpy(stack, d->stack_before, size_t(waiting));
   if (fast_end) {
     int to = i + 8 < n ? i + 8 : n;

@@ -5,8 +5,20 @@
 
 // Marks an undefined code in the prefix table and in last_code.
 constexpr int LZW_NO_CODE = 4098;
-// Marks a code without a string in LzwDecoder::length_less_1.
+// Marks a code without a string in LzwString::length_less_1.
 constexpr uint16_t LZW_UNSET = 0xFFFF;
+
+// A code's string in the decoder's clean mode: chunk holds its last
+// (length - 1) % 8 + 1 bytes, lowest byte first, and chunk_prefix the code
+// of the string before them (its first (length - 1) / 8 * 8 bytes);
+// length_less_1 is the string's length - 1, or LZW_UNSET for the clear and
+// end codes and for the codes not defined since the clear code. The three
+// sit together so that a code costs one cache line.
+struct LzwString {
+  uint64_t chunk;
+  uint16_t length_less_1;
+  uint16_t chunk_prefix;
+};
 
 struct LzwDecoder {
   int min_code_size;
@@ -28,17 +40,13 @@ struct LzwDecoder {
   int prefix[4096];
   // While clean is 1 (from a clear code, or the start, until a row is
   // stopped) every code's string is also kept in pieces of 8 bytes, so that
-  // it goes into the row 8 bytes at a time instead of through the stack:
-  // chunk holds the string's last (length - 1) % 8 + 1 bytes, lowest byte
-  // first, and chunk_prefix the code of the string before them (its first
-  // (length - 1) / 8 * 8 bytes); length_less_1 is the string's length - 1.
-  // length_less_1 is LZW_UNSET for the clear and end codes and for the codes
-  // not defined since the clear code. Meanwhile prefix is kept as ever, but
-  // suffix is filled in from the pieces only when a row stops.
+  // it goes into the row 8 bytes at a time instead of through the stack;
+  // see LzwString. Meanwhile prefix is kept as ever, but suffix is filled in
+  // from the pieces only when a row stops. Entry 4096 never holds a string:
+  // the code reader hands out its number once the stream has ended and
+  // only zero bits are left, and the row is then filled at once.
   int clean;
-  uint16_t length_less_1[4096];
-  uint16_t chunk_prefix[4096];
-  uint64_t chunk[4096];
+  LzwString strings[4097];
   // A string that does not fit the rest of a row is put together here.
   uint8_t scratch[4096 + 16];
   // The characters waiting on the stack at the start of a row decoded by
