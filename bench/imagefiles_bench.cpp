@@ -423,10 +423,12 @@ struct JpegFail {
 
 void jpeg_fail(j_common_ptr cinfo) { longjmp(reinterpret_cast<JpegFail *>(cinfo->err)->jump, 1); }
 
-// A plain libjpeg read with its default output into rows of its own
-// (RGB or grey); as Colour bytes (transparency 0, red, green, blue) when out
-// is given, the form our reader gives at depth 32.
-long libjpeg_decode(const Bytes &bytes, Pixels *out = nullptr) {
+// A plain libjpeg read into rows of its own, asked for the pixels our
+// reader gives at depth 32 (four bytes: a spare byte, then red, green,
+// blue), or with its default output (RGB or grey) when same_pixels is
+// false; as Colour bytes (transparency 0, red, green, blue) when out is
+// given.
+long libjpeg_decode(const Bytes &bytes, Pixels *out = nullptr, bool same_pixels = true) {
   jpeg_decompress_struct cinfo;
   JpegFail fail;
   cinfo.err = jpeg_std_error(&fail.err);
@@ -440,6 +442,8 @@ long libjpeg_decode(const Bytes &bytes, Pixels *out = nullptr) {
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&cinfo, TRUE);
+  if (same_pixels && (cinfo.out_color_space == JCS_RGB || cinfo.out_color_space == JCS_GRAYSCALE))
+    cinfo.out_color_space = JCS_EXT_XRGB;
   jpeg_start_decompress(&cinfo);
   size_t row_bytes = size_t(cinfo.output_width) * size_t(cinfo.output_components);
   for (JDIMENSION y = 0; y < cinfo.output_height; y++) rows.push_back(static_cast<JSAMPROW>(malloc(row_bytes)));
@@ -454,8 +458,8 @@ long libjpeg_decode(const Bytes &bytes, Pixels *out = nullptr) {
     int c = cinfo.output_components;
     for (JSAMPROW r : rows)
       for (JDIMENSION x = 0; x < cinfo.output_width; x++) {
-        const JSAMPLE *p = r + x * c;
-        out->data.insert(out->data.end(), {0, p[0], p[c == 3 ? 1 : 0], p[c == 3 ? 2 : 0]});
+        const JSAMPLE *p = r + x * c + (c == 4 ? 1 : 0);
+        out->data.insert(out->data.end(), {0, p[0], p[c == 1 ? 0 : 1], p[c == 1 ? 0 : 2]});
       }
   }
   jpeg_destroy_decompress(&cinfo);
@@ -473,10 +477,15 @@ void jpeg_case(const std::string &name, const Bytes &bytes) {
     return;
   }
   report_check("reader", differences(ours, peer));
-  double t_ours, t_peer;
+  Pixels plain;
+  libjpeg_decode(bytes, &plain, false);
+  report_check("libjpeg's default output", differences(plain, peer));
+  double t_ours, t_peer, t_ours2, t_plain;
   best_times([&] { our_image(bytes, 32); }, [&] { libjpeg_decode(bytes); }, &t_ours, &t_peer);
-  printf("%-40s %6zu %5dx%-5d %9.1f %9.1f %6.2f\n", name.c_str(), bytes.size() / 1024, peer.width, peer.height,
-         t_ours * 1e6, t_peer * 1e6, t_peer / t_ours);
+  best_times([&] { our_image(bytes, 32); }, [&] { libjpeg_decode(bytes, nullptr, false); }, &t_ours2, &t_plain);
+  t_ours = t_ours < t_ours2 ? t_ours : t_ours2;
+  printf("%-40s %6zu %5dx%-5d %9.1f %9.1f %6.2f %10.1f %6.2f\n", name.c_str(), bytes.size() / 1024, peer.width,
+         peer.height, t_ours * 1e6, t_peer * 1e6, t_peer / t_ours, t_plain * 1e6, t_plain / t_ours);
   ratios.push_back({slug("jpeg_", name), t_peer / t_ours});
 }
 
@@ -585,8 +594,10 @@ int main(int argc, char **argv) {
       png_case(c.name, bytes);
   }
 
-  printf("\nJPEG: our reader (image_read_stream, depth 32) against a plain libjpeg read\n");
-  printf("%-40s %6s %11s %9s %9s %6s\n", "file", "KiB", "size", "ours us", "libjpeg us", "ratio");
+  printf("\nJPEG: our reader (image_read_stream, depth 32) against a plain libjpeg read asked for the same\n");
+  printf("4-byte pixels (the RATIO), and against its default 3- or 1-byte output (for information)\n");
+  printf("%-40s %6s %11s %9s %9s %6s %10s %6s\n", "file", "KiB", "size", "ours us", "libjpeg us", "ratio",
+         "default us", "ratio");
   for (const Case &c : jpeg_cases) {
     if (!wanted(c.name)) continue;
     Bytes bytes = convert(dir, c.args, "jpg");
