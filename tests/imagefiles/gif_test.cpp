@@ -397,6 +397,83 @@ TEST(GifRaster, DecoderFollowsThePlainRules) {
   }
 }
 
+namespace {
+
+// The rows decoded from the raster into rows that start as 0x55, so that
+// every pixel the decoder writes shows.
+std::vector<Bytes> decode_over(const Bytes &raster, int width, int height) {
+  FILE *f = stream_of(raster);
+  LzwDecoder *d = lzw_decoder_new();
+  lzw_decoder_init(f, d);
+  std::vector<Bytes> rows(size_t(height), Bytes(size_t(width), 0x55));
+  for (auto &row : rows) lzw_decode_line(f, d, row.data(), width);
+  lzw_decoder_free(d);
+  fclose(f);
+  return rows;
+}
+
+}  // namespace
+
+TEST(GifRaster, StreamThatEndsEarlyReadsAsZeroPixels) {
+  // Min code size 2: clear 4, end 5, first free code 6, width 3 bits. Past
+  // its end the stream reads as zero bits, so every further code is pixel 0.
+  struct Case {
+    const char *name;
+    std::vector<std::pair<int, int>> codes;  // code, width
+    int width, height;
+    std::vector<Bytes> expected;  // the first rows; the rest are all 0
+  };
+  const Case cases[] = {
+      {"ends after three pixels", {{4, 3}, {1, 3}, {2, 3}, {3, 3}}, 5, 3, {{1, 2, 3, 0, 0}}},
+      {"ends after a string", {{4, 3}, {1, 3}, {2, 3}, {6, 3}}, 6, 2, {{1, 2, 1, 2, 0, 0}}},
+      {"ends after a stopped row", {{4, 3}, {2, 3}, {7, 3}, {3, 3}}, 3, 3, {{2, 0x55, 0x55}, {3, 0, 0}}},
+      {"no codes at all", {}, 4, 2, {}},
+      // 10000 zero codes: the table fills up and stays full.
+      {"ends long before a large picture", {{4, 3}, {3, 3}, {1, 3}}, 100, 100, {Bytes{3, 1}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    CodeWriter w;
+    for (auto [code, bits] : c.codes) w.put(code, bits);
+    Bytes raster = w.raster(2);
+    auto rows = decode_over(raster, c.width, c.height);
+    for (size_t r = 0; r < rows.size(); r++) {
+      Bytes want(size_t(c.width), 0);
+      if (r < c.expected.size()) std::copy(c.expected[r].begin(), c.expected[r].end(), want.begin());
+      ASSERT_EQ(rows[r], want) << "row " << r;
+    }
+    expect_same_rows(raster, std::vector<int>(size_t(c.height), c.width));
+    // Cut off without even the terminator: the same pixels.
+    raster.pop_back();
+    EXPECT_EQ(decode_over(raster, c.width, c.height), rows);
+  }
+}
+
+TEST(GifRaster, ClearCodesChangeNothingButTheTable) {
+  // Thousands of clear codes before, between and after strings: the pixels
+  // are those of the strings, as the plain rules give them.
+  CodeWriter w;
+  for (int k = 0; k < 3000; k++) w.put(4, 3);
+  const std::vector<int> codes = {1, 2, 6, 7, 3};  // 1 2 12 121 3 with 6 = "1 2", 7 = "2 1", 8 = "1 2 1"
+  int bits = 3;
+  for (int round = 0; round < 3; round++) {
+    // The first clear code comes at the width the strings left.
+    for (int k = 0; k < 500; k++) w.put(4, k == 0 ? bits : 3);
+    int running = 6, max = 8;
+    bits = 3;
+    for (int code : codes) {
+      w.put(code, bits);
+      if (++running > max && bits < 12) max <<= 1, bits++;
+    }
+  }
+  for (int k = 0; k < 3000; k++) w.put(4, k == 0 ? bits : 3);
+  w.put(5, 3);
+  Bytes raster = w.raster(2);
+  auto rows = decode_over(raster, 7, 3);
+  for (int r = 0; r < 3; r++) EXPECT_EQ(rows[size_t(r)], (Bytes{1, 2, 1, 2, 2, 1, 3})) << "row " << r;
+  expect_same_rows(raster, {7, 7, 7, 1, 9});
+}
+
 TEST(GifRead, ExtensionThenImageAndTruncation) {
   GifFile *gif = make_gif(20, 20, 3, [](int x, int y) { return (x + y) % 8; });
   std::memcpy(gif->signature, "GIF89a", 7);
