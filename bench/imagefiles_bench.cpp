@@ -26,14 +26,13 @@ extern "C" {
 
 #include "gif.h"
 #include "image_read.h"
+#include "streams.h"
 
 #ifndef KR_PICTURE_DIR
 #define KR_PICTURE_DIR "../pictures"
 #endif
 
 namespace {
-
-using Bytes = std::vector<unsigned char>;
 
 // Thread CPU time: a machine busy with other work disturbs it less than
 // the wall clock.
@@ -240,33 +239,6 @@ void gif_case(const std::string &name, const Bytes &bytes) {
   ratios.push_back({slug("gif_tree_", name), t_peer / t_tree});
 }
 
-// LZW codes packed into GIF sub-blocks.
-struct CodeWriter {
-  Bytes data;
-  uint32_t buffer = 0;
-  int count = 0;
-  void put(int code, int bits) {
-    buffer |= uint32_t(code) << count;
-    count += bits;
-    while (count >= 8) {
-      data.push_back(uint8_t(buffer));
-      buffer >>= 8;
-      count -= 8;
-    }
-  }
-  Bytes blocks() {
-    if (count > 0) data.push_back(uint8_t(buffer));
-    Bytes out;
-    for (size_t at = 0; at < data.size(); at += 255) {
-      size_t n = data.size() - at < 255 ? data.size() - at : 255;
-      out.push_back(uint8_t(n));
-      out.insert(out.end(), data.begin() + long(at), data.begin() + long(at + n));
-    }
-    out.push_back(0);
-    return out;
-  }
-};
-
 // A GIF89a file of one w x h image with a 256-entry grey table; raster is the
 // minimum code size byte and the sub-blocks (or nothing at all).
 Bytes gif_file(int w, int h, const Bytes &raster) {
@@ -302,10 +274,7 @@ Bytes clear_code_gif(int clears, int w, int h) {
     c.put((p * 7 + p / w * 13) & 255, 9);
   }
   c.put(257, 9);
-  Bytes raster = {8};
-  Bytes blocks = c.blocks();
-  raster.insert(raster.end(), blocks.begin(), blocks.end());
-  return gif_file(w, h, raster);
+  return gif_file(w, h, c.raster(8));
 }
 
 // A 38-byte file whose header claims 16384 x 16384 pixels and that ends

@@ -71,12 +71,13 @@ void expect_same_pixels(const GifImage *a, const GifImage *b) {
       ASSERT_EQ(a->rows[y][x], b->rows[y][x]) << "pixel " << x << "," << y;
 }
 
-// The rows of a raster decoded from a hand-made code stream.
-std::vector<Bytes> decode_raster(const Bytes &raster, int width, int height) {
+// The rows of a raster decoded from a hand-made code stream, into rows that
+// start as fill.
+std::vector<Bytes> decode_raster(const Bytes &raster, int width, int height, uint8_t fill = 0) {
   FILE *f = stream_of(raster);
   LzwDecoder *d = lzw_decoder_new();
   lzw_decoder_init(f, d);
-  std::vector<Bytes> rows(size_t(height), Bytes(size_t(width), 0));
+  std::vector<Bytes> rows(size_t(height), Bytes(size_t(width), fill));
   for (auto &row : rows) lzw_decode_line(f, d, row.data(), width);
   lzw_skip_rest(f, d);
   lzw_decoder_free(d);
@@ -397,22 +398,10 @@ TEST(GifRaster, DecoderFollowsThePlainRules) {
   }
 }
 
-namespace {
-
-// The rows decoded from the raster into rows that start as 0x55, so that
-// every pixel the decoder writes shows.
-std::vector<Bytes> decode_over(const Bytes &raster, int width, int height) {
-  FILE *f = stream_of(raster);
-  LzwDecoder *d = lzw_decoder_new();
-  lzw_decoder_init(f, d);
-  std::vector<Bytes> rows(size_t(height), Bytes(size_t(width), 0x55));
-  for (auto &row : rows) lzw_decode_line(f, d, row.data(), width);
-  lzw_decoder_free(d);
-  fclose(f);
-  return rows;
+// Rows start as 0x55 below, so that every pixel the decoder writes shows.
+static std::vector<Bytes> decode_over(const Bytes &raster, int width, int height) {
+  return decode_raster(raster, width, height, 0x55);
 }
-
-}  // namespace
 
 TEST(GifRaster, StreamThatEndsEarlyReadsAsZeroPixels) {
   // Min code size 2: clear 4, end 5, first free code 6, width 3 bits. Past
