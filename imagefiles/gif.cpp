@@ -44,6 +44,7 @@ void read_raster(FILE *file, GifImage *image, PixelBudget *budget) {
   LzwDecoder *decoder = lzw_decoder_new();
   if (!decoder) return;
   lzw_decoder_init(file, decoder);
+  decoder->rows_zeroed = 1;
   if (width > 0) {
     if (image->interlace) {
       for (int p = 0; p < 4; p++)
@@ -117,8 +118,10 @@ void write_table(FILE *file, const GifColourTable *table, int depth) {
 
 }  // namespace
 
+// The library runs on one thread and each stream belongs to one reader, so
+// bytes are taken without the stream's lock.
 int gif_read_byte(FILE *file) {
-  int c = getc(file);
+  int c = getc_unlocked(file);
   return c == EOF ? 0 : c;
 }
 
@@ -130,9 +133,9 @@ int gif_read_bytes(FILE *file, uint8_t *buffer, int n) {
 }
 
 int gif_read_word(FILE *file) {
-  int lo = getc(file);
+  int lo = getc_unlocked(file);
   if (lo == EOF) return 0;
-  int hi = getc(file);
+  int hi = getc_unlocked(file);
   if (hi == EOF) return 0;
   return lo | (hi << 8);
 }

@@ -144,6 +144,8 @@ int image_read_gif(ImageReader *reader) {
   reader->status = 3;
   g.decoder = lzw_decoder_new();
   lzw_decoder_init(file, g.decoder);
+  // At depth 8 each row is decoded once into its new, zeroed row.
+  g.decoder->rows_zeroed = reader->depth == 8;
   // Codes of up to 8 bits cannot name a pixel past a table of 2^bits entries.
   int code_size = g.decoder->min_code_size;
   g.scan = reader->depth == 8 && !map && !(code_size <= 8 && (1 << code_size) <= table->length);

@@ -77,6 +77,31 @@ inline uint8_t write_string(const LzwString *strings, uint8_t *out, int code, in
   return uint8_t(piece);
 }
 
+// to[j] = from[k - 1 - j] for j below k: the stack holds a string's
+// characters last first, so strings go on and off it reversed, 8 bytes at
+// a time.
+inline void reverse_copy(uint8_t *to, const uint8_t *from, int k) {
+  int j = 0;
+  for (; j + 8 <= k; j += 8) {
+    uint64_t v;
+    std::memcpy(&v, from + k - 8 - j, 8);
+    v = __builtin_bswap64(v);
+    std::memcpy(to + j, &v, 8);
+  }
+  for (; j < k; j++) to[j] = from[k - 1 - j];
+}
+
+// memcpy for the few bytes of a string, without a call.
+inline void copy_short(uint8_t *to, const uint8_t *from, int k) {
+  if (k < 8) {
+    for (int j = 0; j < k; j++) to[j] = from[j];
+    return;
+  }
+  int j = 0;
+  for (; j + 8 < k; j += 8) std::memcpy(to + j, from + j, 8);
+  std::memcpy(to + k - 8, from + k - 8, 8);
+}
+
 // 256^k: a byte times this lands in byte k.
 constexpr uint64_t byte_place[8] = {1,
                                     uint64_t(1) << 8,
@@ -327,7 +352,12 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
   uint8_t *const stack = d->stack;
   const int stack_kept = !d->clean && waiting > 0;
   if (stack_kept) std::memcpy(d->stack_before, stack, size_t(waiting));
-  while (sp > 0 && i < n) dst[i++] = stack[--sp];
+  {
+    int take = sp < n ? sp : n;
+    reverse_copy(dst, stack + sp - take, take);
+    i = take;
+    sp -= take;
+  }
   int last = d->last_code;
   const int clear = d->clear_code;
   const int end = d->end_code;
@@ -352,9 +382,10 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
       return first;
     }
     int fits = n - i < length ? n - i : length;
-    std::memcpy(dst + i, out, size_t(fits));
+    copy_short(dst + i, out, fits);
     i += fits;
-    for (int k = length - 1; k >= fits; k--) stack[sp++] = out[k];
+    reverse_copy(stack + sp, out + fits, length - fits);
+    sp += length - fits;
     return first;
   };
   if (!d->clean) goto literal;
@@ -362,12 +393,14 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
 clean:
   // Every code since the clear is defined from earlier ones, so its string
   // is known in pieces and written straight into the row.
-  if (d->row_before_size < n) {
-    mem_free(d->row_before);
-    d->row_before = static_cast<uint8_t *>(mem_alloc(n));
-    d->row_before_size = n;
+  if (!d->rows_zeroed) {
+    if (d->row_before_size < n) {
+      mem_free(d->row_before);
+      d->row_before = static_cast<uint8_t *>(mem_alloc(n));
+      d->row_before_size = n;
+    }
+    std::memcpy(d->row_before, dst, size_t(n));
   }
-  std::memcpy(d->row_before, dst, size_t(n));
   fast_end = n;
   if (last < 4096) last_less_1 = strings[last].length_less_1;
   {
@@ -495,7 +528,7 @@ end_code:
   // was; otherwise the row stops.
   mark_undefined(d, running_code);
   if (i != n - 1) goto stopped;
-  if (fast_end) dst[i] = d->row_before[i];
+  if (fast_end) dst[i] = d->rows_zeroed ? 0 : d->row_before[i];
   i++;
 
 complete:
@@ -510,7 +543,10 @@ stopped:
   if (stack_kept) std::memcpy(stack, d->stack_before, size_t(waiting));
   if (fast_end) {
     int to = i + 8 < n ? i + 8 : n;
-    std::memcpy(dst + i, d->row_before + i, size_t(to - i));
+    if (d->rows_zeroed)
+      std::memset(dst + i, 0, size_t(to - i));
+    else
+      std::memcpy(dst + i, d->row_before + i, size_t(to - i));
   }
   if (d->clean) fill_suffixes(d, running_code);
   d->clean = 0;

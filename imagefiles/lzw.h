@@ -34,6 +34,10 @@ struct LzwDecoder {
   int done;      // the zero-length terminator has been read
   int position;  // in the current sub-block
   int size;      // of the current sub-block
+  // Set by a caller whose rows are all 0 before they are decoded (the rows
+  // of a new image): a row that ends early then has its rest put back as
+  // zeros, and no copy of each row is kept (see row_before).
+  int rows_zeroed;
   uint8_t buffer[256];
   uint8_t stack[4096];
   uint8_t suffix[4096];

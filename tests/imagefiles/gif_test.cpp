@@ -348,22 +348,27 @@ Bytes random_raster(Lcg &rng, int m, int codes) {
   return w.raster(m);
 }
 
-// The decoder against the plain rules, row by row, on the raster.
+// The decoder against the plain rules, row by row, on the raster: into rows
+// that hold pixels already, and into zeroed rows the decoder is told of.
 void expect_same_rows(const Bytes &raster, const std::vector<int> &widths) {
-  FILE *f = stream_of(raster);
-  LzwDecoder *d = lzw_decoder_new();
-  lzw_decoder_init(f, d);
-  auto *ref = new LzwReference;
-  ref->init(raster.data(), long(raster.size()));
-  for (size_t r = 0; r < widths.size(); r++) {
-    Bytes a(size_t(widths[r]), 0x55), b(size_t(widths[r]), 0x55);
-    lzw_decode_line(f, d, a.data(), widths[r]);
-    ref->decode_line(b.data(), widths[r]);
-    ASSERT_EQ(a, b) << "row " << r << " of width " << widths[r];
+  for (int zeroed = 0; zeroed <= 1; zeroed++) {
+    SCOPED_TRACE(zeroed ? "rows zeroed" : "rows holding 0x55");
+    FILE *f = stream_of(raster);
+    LzwDecoder *d = lzw_decoder_new();
+    lzw_decoder_init(f, d);
+    d->rows_zeroed = zeroed;
+    auto *ref = new LzwReference;
+    ref->init(raster.data(), long(raster.size()));
+    for (size_t r = 0; r < widths.size(); r++) {
+      Bytes a(size_t(widths[r]), zeroed ? 0 : 0x55), b = a;
+      lzw_decode_line(f, d, a.data(), widths[r]);
+      ref->decode_line(b.data(), widths[r]);
+      ASSERT_EQ(a, b) << "row " << r << " of width " << widths[r];
+    }
+    delete ref;
+    lzw_decoder_free(d);
+    fclose(f);
   }
-  delete ref;
-  lzw_decoder_free(d);
-  fclose(f);
 }
 
 }  // namespace
