@@ -388,6 +388,42 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
     sp += length - fits;
     return first;
   };
+  // The string of code (length less_1 + 1) at the row's end: the part that
+  // fits goes into the row, the rest onto the stack, last character first,
+  // piece by piece straight from the table. The stack is empty here (clean
+  // mode pushes only at the end of a row), so a last piece reversed onto it
+  // reaches at most 7 bytes below its start, into stack_pad. Gives the first
+  // character.
+  auto put_string_at_end = [&](int code, int less_1) {
+    const int length = less_1 + 1;
+    const int fits = n - i < length ? n - i : length;
+    uint8_t *const row = dst + i;
+    uint8_t *const pushed = stack + sp;
+    int o = less_1 & ~7;
+    uint64_t piece;
+    for (;;) {
+      piece = strings[code].chunk;
+      if (o + 8 <= fits) {
+        store8(row + o, piece);
+      } else if (o >= fits) {
+        store8(pushed + (length - 8 - o), __builtin_bswap64(piece));
+      } else {
+        for (int j = 0; j < 8 && o + j < length; j++) {
+          uint8_t byte = uint8_t(piece >> (8 * j));
+          if (o + j < fits)
+            row[o + j] = byte;
+          else
+            pushed[length - 1 - (o + j)] = byte;
+        }
+      }
+      if (o == 0) break;
+      code = strings[code].chunk_prefix;
+      o -= 8;
+    }
+    i += fits;
+    sp += length - fits;
+    return uint8_t(piece);
+  };
   if (!d->clean) goto literal;
 
 clean:
@@ -430,7 +466,7 @@ clean:
       first = write_string(strings, dst + i, code, less_1);
       i += less_1 + 1;
     } else {
-      first = put_string(code, less_1, 0);
+      first = put_string_at_end(code, less_1);
     }
     // A full table (the running code past 4097) stays as it is until the
     // next clear code; the codes read meanwhile still decode.

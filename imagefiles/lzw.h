@@ -39,6 +39,9 @@ struct LzwDecoder {
   // zeros, and no copy of each row is kept (see row_before).
   int rows_zeroed;
   uint8_t buffer[256];
+  // Room for the 8-byte stores that put a string's last piece on the stack
+  // (see lzw_decode_line): up to 7 bytes below the stack's start.
+  uint8_t stack_pad[8];
   uint8_t stack[4096];
   uint8_t suffix[4096];
   int prefix[4096];
