@@ -37,14 +37,16 @@ void read_raster(FILE *file, GifImage *image, PixelBudget *budget) {
   }
   if (budget) budget->left -= pixels;
   int height = image->height, width = image->width;
+  LzwDecoder *decoder = lzw_decoder_new();
+  // The decoder writes every pixel of the rows it is given as blank.
   if (height > 0) {
     image->rows = static_cast<uint8_t **>(mem_alloc_zero(long(height) * long(sizeof(uint8_t *))));
-    for (int r = 0; r < height; r++) image->rows[r] = static_cast<uint8_t *>(mem_alloc_zero(width));
+    for (int r = 0; r < height; r++)
+      image->rows[r] = static_cast<uint8_t *>(decoder ? mem_alloc(width) : mem_alloc_zero(width));
   }
-  LzwDecoder *decoder = lzw_decoder_new();
   if (!decoder) return;
   lzw_decoder_init(file, decoder);
-  decoder->rows_zeroed = 1;
+  decoder->rows_blank = 1;
   if (width > 0) {
     if (image->interlace) {
       for (int p = 0; p < 4; p++)

@@ -139,13 +139,14 @@ int image_read_gif(ImageReader *reader) {
   }
   if (!reader_check(reader, reader->on_colours)) return fail(reader, &g, nullptr);
 
-  reader_alloc_rows(reader, 0);
+  // At depth 8 each row is decoded once, straight into its new row, and
+  // the decoder writes every pixel of it.
+  reader_alloc_rows(reader, 0, reader->depth != 8);
   if (reader->depth == 32) g.scratch = static_cast<uint8_t *>(mem_alloc_zero(reader->width));
   reader->status = 3;
   g.decoder = lzw_decoder_new();
   lzw_decoder_init(file, g.decoder);
-  // At depth 8 each row is decoded once into its new, zeroed row.
-  g.decoder->rows_zeroed = reader->depth == 8;
+  g.decoder->rows_blank = reader->depth == 8;
   // Codes of up to 8 bits cannot name a pixel past a table of 2^bits entries.
   int code_size = g.decoder->min_code_size;
   g.scan = reader->depth == 8 && !map && !(code_size <= 8 && (1 << code_size) <= table->length);

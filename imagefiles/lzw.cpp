@@ -152,33 +152,25 @@ inline void mark_undefined(LzwDecoder *d, int running_code) {
   }
 }
 
-// The code reader's input while a row is decoded: the rest of the current
-// sub-block, and the bit buffer.
-struct Input {
-  const uint8_t *in, *in_end;
+// The bit buffer after a refill across sub-blocks; 16 bytes, so that it
+// comes back in registers.
+struct Refill {
   uint64_t buffer;
   int count;
   int ended;  // 1 once the stream has ended and only zero bits are left
 };
 
-// Tops the bit buffer up to at least bits bits byte by byte, across
-// sub-blocks as needed.
-[[gnu::noinline]] Input refill_slow(FILE *file, LzwDecoder *d, Input s, int bits) {
-  while (s.count < bits) {
-    int byte;
-    if (s.in < s.in_end) {
-      byte = *s.in++;
-    } else {
-      d->position = int(s.in - d->buffer);
-      byte = next_byte(file, d);
-      s.in = d->buffer + d->position;
-      s.in_end = d->buffer + d->size;
-    }
-    s.buffer |= uint64_t(byte) << s.count;
-    s.count += 8;
+// Tops the bit buffer up to at least bits bits byte by byte from the
+// sub-block position on, across sub-blocks as needed; the sub-block
+// position and size are left in the decoder.
+[[gnu::noinline]] Refill refill_slow(FILE *file, LzwDecoder *d, int position, uint64_t buffer, int count, int bits) {
+  d->position = position;
+  while (count < bits) {
+    buffer |= uint64_t(next_byte(file, d)) << count;
+    count += 8;
   }
-  s.ended = d->done && s.in == s.in_end && (s.buffer & ((uint64_t(1) << s.count) - 1)) == 0;
-  return s;
+  int ended = d->done && d->position == d->size && (buffer & ((uint64_t(1) << count) - 1)) == 0;
+  return {buffer, count, ended};
 }
 
 // ---- encoder ----
@@ -294,7 +286,11 @@ void lzw_decoder_init(FILE *file, LzwDecoder *d) {
 }
 
 void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
-  if (d->min_code_size > 11 || n <= 0) return;
+  if (n <= 0) return;
+  if (d->min_code_size > 11) {
+    if (d->rows_blank) std::memset(dst, 0, size_t(n));
+    return;
+  }
   // Everything the loops change lives in locals (row writes could otherwise
   // alias every field) and is written back on the way out. Inside a
   // sub-block the code reader takes up to eight bytes at a time into a
@@ -302,7 +298,9 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
   // next bits, so or-ing more in keeps them right. Whole bytes beyond the 32
   // bits the decoder keeps are handed back to the sub-block on the way out:
   // they are always the last ones taken, from the current sub-block.
-  Input s = {d->buffer + d->position, d->buffer + d->size, d->bit_buffer, d->bit_count, 0};
+  const uint8_t *in = d->buffer + d->position, *in_end = d->buffer + d->size;
+  uint64_t bits_in = d->bit_buffer;
+  int count = d->bit_count;
   int running_code = d->running_code, running_bits = d->running_bits, max_code = d->max_code;
   uint32_t mask = code_mask[running_bits];
   // The running code's step for each code read.
@@ -319,24 +317,28 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
     }
   };
   auto read_code = [&]() __attribute__((always_inline)) {
-    if (s.count < running_bits) {
-      if (s.in_end - s.in >= 8) {
-        s.buffer |= load8(s.in) << s.count;
-        s.in += (63 - s.count) >> 3;
-        s.count |= 56;
+    if (count < running_bits) {
+      if (in_end - in >= 8) {
+        bits_in |= load8(in) << count;
+        in += (63 - count) >> 3;
+        count |= 56;
       } else {
-        s = refill_slow(file, d, s, running_bits);
+        Refill r = refill_slow(file, d, int(in - d->buffer), bits_in, count, running_bits);
+        bits_in = r.buffer;
+        count = r.count;
+        in = d->buffer + d->position;
+        in_end = d->buffer + d->size;
         // The stream has ended and nothing but zero bits is left: every
         // code from here on is 0, a pixel.
-        if (__builtin_expect(s.ended, 0)) {
+        if (__builtin_expect(r.ended, 0)) {
           count_code();
           return ZERO_FILL;
         }
       }
     }
-    int code = int(uint32_t(s.buffer) & mask);
-    s.buffer >>= running_bits;
-    s.count -= running_bits;
+    int code = int(uint32_t(bits_in) & mask);
+    bits_in >>= running_bits;
+    count -= running_bits;
     count_code();
     return code;
   };
@@ -429,7 +431,7 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
 clean:
   // Every code since the clear is defined from earlier ones, so its string
   // is known in pieces and written straight into the row.
-  if (!d->rows_zeroed) {
+  if (!d->rows_blank) {
     if (d->row_before_size < n) {
       mem_free(d->row_before);
       d->row_before = static_cast<uint8_t *>(mem_alloc(n));
@@ -555,8 +557,8 @@ zeros:
     if (running_code == LZW_NO_CODE + 1) break;
   }
   i = n;
-  s.buffer = 0;
-  s.count = 0;
+  bits_in = 0;
+  count = 0;
   goto complete;
 
 end_code:
@@ -564,7 +566,10 @@ end_code:
   // was; otherwise the row stops.
   mark_undefined(d, running_code);
   if (i != n - 1) goto stopped;
-  if (fast_end) dst[i] = d->rows_zeroed ? 0 : d->row_before[i];
+  if (d->rows_blank)
+    dst[i] = 0;
+  else if (fast_end)
+    dst[i] = d->row_before[i];
   i++;
 
 complete:
@@ -577,24 +582,23 @@ stopped:
   // the saved state, the stack as it was too.
   mark_undefined(d, running_code);
   if (stack_kept) std::memcpy(stack, d->stack_before, size_t(waiting));
-  if (fast_end) {
+  if (d->rows_blank) {
+    std::memset(dst + i, 0, size_t(n - i));
+  } else if (fast_end) {
     int to = i + 8 < n ? i + 8 : n;
-    if (d->rows_zeroed)
-      std::memset(dst + i, 0, size_t(to - i));
-    else
-      std::memcpy(dst + i, d->row_before + i, size_t(to - i));
+    std::memcpy(dst + i, d->row_before + i, size_t(to - i));
   }
   if (d->clean) fill_suffixes(d, running_code);
   d->clean = 0;
 
 save:
-  while (s.count > 32) {
-    s.count -= 8;
-    s.in--;
+  while (count > 32) {
+    count -= 8;
+    in--;
   }
-  d->bit_buffer = uint32_t(s.buffer & ((uint64_t(1) << s.count) - 1));
-  d->bit_count = s.count;
-  d->position = int(s.in - d->buffer);
+  d->bit_buffer = uint32_t(bits_in & ((uint64_t(1) << count) - 1));
+  d->bit_count = count;
+  d->position = int(in - d->buffer);
   d->running_code = running_code;
   d->running_bits = running_bits;
   d->max_code = max_code;

@@ -34,10 +34,11 @@ struct LzwDecoder {
   int done;      // the zero-length terminator has been read
   int position;  // in the current sub-block
   int size;      // of the current sub-block
-  // Set by a caller whose rows are all 0 before they are decoded (the rows
-  // of a new image): a row that ends early then has its rest put back as
-  // zeros, and no copy of each row is kept (see row_before).
-  int rows_zeroed;
+  // Set by a caller whose rows hold nothing yet (the rows of a new image):
+  // every pixel the rules leave as it was is written as 0, as if the row
+  // had been zeroed first, so every pixel of the row is written, and no copy
+  // of each row is kept (see row_before).
+  int rows_blank;
   uint8_t buffer[256];
   // Room for the 8-byte stores that put a string's last piece on the stack
   // (see lzw_decode_line): up to 7 bytes below the stack's start.

@@ -349,18 +349,19 @@ Bytes random_raster(Lcg &rng, int m, int codes) {
 }
 
 // The decoder against the plain rules, row by row, on the raster: into rows
-// that hold pixels already, and into zeroed rows the decoder is told of.
+// that hold pixels already, and into rows the decoder is told are blank,
+// which must come out as the plain rules leave zeroed rows.
 void expect_same_rows(const Bytes &raster, const std::vector<int> &widths) {
-  for (int zeroed = 0; zeroed <= 1; zeroed++) {
-    SCOPED_TRACE(zeroed ? "rows zeroed" : "rows holding 0x55");
+  for (int blank = 0; blank <= 1; blank++) {
+    SCOPED_TRACE(blank ? "blank rows" : "rows holding 0x55");
     FILE *f = stream_of(raster);
     LzwDecoder *d = lzw_decoder_new();
     lzw_decoder_init(f, d);
-    d->rows_zeroed = zeroed;
+    d->rows_blank = blank;
     auto *ref = new LzwReference;
     ref->init(raster.data(), long(raster.size()));
     for (size_t r = 0; r < widths.size(); r++) {
-      Bytes a(size_t(widths[r]), zeroed ? 0 : 0x55), b = a;
+      Bytes a(size_t(widths[r]), 0x55), b(size_t(widths[r]), blank ? 0 : 0x55);
       lzw_decode_line(f, d, a.data(), widths[r]);
       ref->decode_line(b.data(), widths[r]);
       ASSERT_EQ(a, b) << "row " << r << " of width " << widths[r];
