@@ -102,16 +102,6 @@ inline void copy_short(uint8_t *to, const uint8_t *from, int k) {
   std::memcpy(to + k - 8, from + k - 8, 8);
 }
 
-// 256^k: a byte times this lands in byte k.
-constexpr uint64_t byte_place[8] = {1,
-                                    uint64_t(1) << 8,
-                                    uint64_t(1) << 16,
-                                    uint64_t(1) << 24,
-                                    uint64_t(1) << 32,
-                                    uint64_t(1) << 40,
-                                    uint64_t(1) << 48,
-                                    uint64_t(1) << 56};
-
 // Defines slot as the string of last (length last_less_1 + 1) followed by
 // first. The bytes of a piece above the string's end are 0, so the new byte
 // is simply added in; suffix is filled in only when the decoder leaves clean
@@ -120,7 +110,7 @@ inline void define_code(LzwDecoder *d, int slot, int last, int last_less_1, uint
   d->prefix[slot] = last;
   int grown = last_less_1 + 1;
   int part = grown & 7;
-  uint64_t add = uint64_t(first) * byte_place[part];
+  uint64_t add = uint64_t(first) << (8 * part);
   const LzwString &from = d->strings[last];
   LzwString &to = d->strings[slot];
   to.length_less_1 = uint16_t(grown);
