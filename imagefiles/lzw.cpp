@@ -102,16 +102,15 @@ inline void copy_short(uint8_t *to, const uint8_t *from, int k) {
   std::memcpy(to + k - 8, from + k - 8, 8);
 }
 
-// Defines slot as the string of last (length last_less_1 + 1) followed by
-// first. The bytes of a piece above the string's end are 0, so the new byte
+// Defines slot as the string of last followed by first. The bytes of a piece above the string's end are 0, so the new byte
 // is simply added in; suffix is filled in only when the decoder leaves clean
 // mode (fill_suffixes).
-inline void define_code(LzwDecoder *d, int slot, int last, int last_less_1, uint8_t first) {
+inline void define_code(LzwDecoder *d, int slot, int last, uint8_t first) {
   d->prefix[slot] = last;
-  int grown = last_less_1 + 1;
+  const LzwString &from = d->strings[last];
+  int grown = from.length_less_1 + 1;
   int part = grown & 7;
   uint64_t add = uint64_t(first) << (8 * part);
-  const LzwString &from = d->strings[last];
   LzwString &to = d->strings[slot];
   to.length_less_1 = uint16_t(grown);
   to.chunk = part ? from.chunk | add : add;
@@ -358,7 +357,6 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
   // its end; 0 (never) until the row's pixels are kept in row_before, which
   // is done once the decoder is in clean mode.
   int fast_end = 0;
-  int last_less_1 = 0;
   int code;
   // The string of code (length less_1 + 1), then its first character again
   // when again is 1, into the row; what does not fit waits on the stack.
@@ -430,7 +428,6 @@ clean:
     std::memcpy(d->row_before, dst, size_t(n));
   }
   fast_end = n;
-  if (last < 4096) last_less_1 = strings[last].length_less_1;
   {
   const int fast_end_8 = fast_end - 8;
   while (i < n) {
@@ -447,10 +444,9 @@ clean:
       // Only the next code may be undefined: the last string followed by its
       // own first character.
       if (code != running_code - 2 || last == LZW_NO_CODE) goto stopped;
-      uint8_t first = put_string(last, last_less_1, 1);
-      define_code(d, code, last, last_less_1, first);
+      uint8_t first = put_string(last, strings[last].length_less_1, 1);
+      define_code(d, code, last, first);
       last = code;
-      last_less_1++;
       continue;
     }
     uint8_t first;
@@ -463,11 +459,10 @@ clean:
     // A full table (the running code past 4097) stays as it is until the
     // next clear code; the codes read meanwhile still decode.
     if (__builtin_expect(last != LZW_NO_CODE && running_code <= 4097, 1))
-      define_code(d, running_code - 2, last, last_less_1, first);
+      define_code(d, running_code - 2, last, first);
     else
       mark_undefined(d, running_code);
     last = code;
-    last_less_1 = less_1;
   }
   }
   goto complete;
@@ -535,7 +530,7 @@ zeros:
     if (last != LZW_NO_CODE && running_code <= 4097) {
       int slot = running_code - 2;
       if (d->clean) {
-        define_code(d, slot, last, last < 4096 ? strings[last].length_less_1 : 0, 0);
+        define_code(d, slot, last, 0);
       } else {
         d->prefix[slot] = last;
         d->suffix[slot] = 0;  // the first character of pixel 0
