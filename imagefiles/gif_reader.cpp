@@ -127,7 +127,9 @@ int image_read_gif(ImageReader *reader) {
   // Every byte value has an entry, so pixels past the table index nothing
   // outside it: they show opaque black.
   Colour lookup[256];
-  for (int i = 0; i < 256; i++) lookup[i] = i < table->length ? table->colours[i] : colour_rgb(0, 0, 0);
+  const int known = table->length < 256 ? table->length : 256;
+  if (known > 0) std::memcpy(lookup, table->colours, size_t(known) * sizeof(Colour));
+  for (int i = known; i < 256; i++) lookup[i] = colour_rgb(0, 0, 0);
   uint8_t map_table[256];
   const uint8_t *map = nullptr;
   if (reader->depth == 8 && reader->target_palette) {

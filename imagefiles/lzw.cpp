@@ -106,7 +106,7 @@ inline void copy_short(uint8_t *to, const uint8_t *from, int k) {
 // is simply added in; suffix is filled in only when the decoder leaves clean
 // mode (fill_suffixes).
 inline void define_code(LzwDecoder *d, int slot, int last, uint8_t first) {
-  d->prefix[slot] = last;
+  d->prefix[slot] = uint16_t(last);
   const LzwString &from = d->strings[last];
   int grown = from.length_less_1 + 1;
   int part = grown & 7;
@@ -511,7 +511,7 @@ literal:
     }
     if (last != LZW_NO_CODE && running_code <= 4097) {
       int slot = running_code - 2;
-      d->prefix[slot] = last;
+      d->prefix[slot] = uint16_t(last);
       d->suffix[slot] = uint8_t(prefix_char(d, code == slot ? last : code, slot));
     } else {
       mark_undefined(d, running_code);
@@ -532,7 +532,7 @@ zeros:
       if (d->clean) {
         define_code(d, slot, last, 0);
       } else {
-        d->prefix[slot] = last;
+        d->prefix[slot] = uint16_t(last);
         d->suffix[slot] = 0;  // the first character of pixel 0
       }
     } else {

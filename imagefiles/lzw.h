@@ -45,7 +45,7 @@ struct LzwDecoder {
   uint8_t stack_pad[8];
   uint8_t stack[4096];
   uint8_t suffix[4096];
-  int prefix[4096];
+  uint16_t prefix[4096];  // codes, or LZW_NO_CODE
   // While clean is 1 (from a clear code, or the start, until a row is
   // stopped) every code's string is also kept in pieces of 8 bytes, so that
   // it goes into the row 8 bytes at a time instead of through the stack;
