@@ -279,7 +279,12 @@ int image_read_jpeg(ImageReader *reader) {
       reader->row = row + int32_t(k);
       if (direct) {
         Colour *out = reader->rows32[reader->row];
-        for (int32_t x = 0; x < reader->width; x++) out[x] &= ~Colour(0xFF);
+        const int32_t w = reader->width;
+        int32_t x = 0;
+        // Eight at a time, which the compiler turns into whole vectors.
+        for (; x + 8 <= w; x += 8)
+          for (int k = 0; k < 8; k++) out[x + k] &= ~Colour(0xFF);
+        for (; x < w; x++) out[x] &= ~Colour(0xFF);
       } else if (reader->depth == 32) {
         convert_row(&j->cinfo, line[0], reader->rows32[reader->row]);
       }
