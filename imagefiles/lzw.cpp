@@ -432,8 +432,11 @@ clean:
   const int fast_end_8 = fast_end - 8;
   while (i < n) {
     code = read_code();
-    int less_1 = strings[code].length_less_1;
-    if (__builtin_expect(code >= running_code - 2 || less_1 == LZW_UNSET, 0)) {
+    // Entries from the running code less 2 on may never have been written:
+    // only codes below it have their entry read.
+    int less_1 = LZW_UNSET;
+    if (__builtin_expect(code < running_code - 2, 1)) less_1 = strings[code].length_less_1;
+    if (__builtin_expect(less_1 == LZW_UNSET, 0)) {
       if (code == ZERO_FILL) goto zeros;
       if (code == end) goto end_code;
       if (code == clear) {
