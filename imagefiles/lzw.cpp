@@ -395,16 +395,14 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
       piece = strings[code].chunk;
       if (o + 8 <= fits) {
         store8(row + o, piece);
-      } else if (o >= fits) {
-        store8(pushed + (length - 8 - o), __builtin_bswap64(piece));
       } else {
-        for (int j = 0; j < 8 && o + j < length; j++) {
-          uint8_t byte = uint8_t(piece >> (8 * j));
-          if (o + j < fits)
-            row[o + j] = byte;
-          else
-            pushed[length - 1 - (o + j)] = byte;
-        }
+        // Reversed onto the stack when anything is left over (the row is
+        // then complete); for the piece the row's end cuts, its bytes that
+        // fit land above what is pushed, where nothing reads them, and go
+        // into the row one by one. A string that fits entirely leaves the
+        // stack alone: a row that stops later keeps the stack it began with.
+        if (fits < length) store8(pushed + (length - 8 - o), __builtin_bswap64(piece));
+        for (int j = o; j < fits; j++) row[j] = uint8_t(piece >> (8 * (j - o)));
       }
       if (o == 0) break;
       code = strings[code].chunk_prefix;
