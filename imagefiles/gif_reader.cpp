@@ -42,7 +42,8 @@ int fail(ImageReader *reader, GifRead *g, const char *message) {
 }
 
 // Row r decoded and converted; 0 when a hook refuses.
-int decode_row(ImageReader *reader, GifRead *g, int r, const uint8_t *map, const Colour *lookup) {
+[[gnu::always_inline]] inline int decode_row(ImageReader *reader, GifRead *g, int r, const uint8_t *map,
+                                             const Colour *lookup) {
   reader->row = r;
   int w = reader->width;
   uint8_t *line = reader->depth == 8 ? reader->rows8[r] : g->scratch;
