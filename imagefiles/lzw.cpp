@@ -428,6 +428,9 @@ clean:
   fast_end = n;
   {
   const int fast_end_8 = fast_end - 8;
+  // Where this loop began writing the row: a string that ends at i and
+  // starts at or after it was written by the loop and is still there.
+  const int loop_start = i;
   while (i < n) {
     code = read_code();
     // Entries from the running code less 2 on may never have been written:
@@ -445,7 +448,21 @@ clean:
       // Only the next code may be undefined: the last string followed by its
       // own first character.
       if (code != running_code - 2 || last == LZW_NO_CODE) goto stopped;
-      uint8_t first = put_string(last, strings[last].length_less_1, 1);
+      const int last_length = strings[last].length_less_1 + 1;
+      uint8_t first;
+      if (i - last_length >= loop_start && i + last_length + 8 <= n) {
+        // The last string is right behind: copied from there 8 bytes at a
+        // time (runs of one colour are chains of such codes), then its own
+        // first character again. The last piece may read bytes this copy
+        // has just written; they land past the string and are overwritten.
+        const uint8_t *from = dst + i - last_length;
+        for (int k = 0; k < last_length; k += 8) store8(dst + i + k, load8(from + k));
+        first = from[0];
+        dst[i + last_length] = first;
+        i += last_length + 1;
+      } else {
+        first = put_string(last, last_length - 1, 1);
+      }
       define_code(d, code, last, first);
       last = code;
       continue;
