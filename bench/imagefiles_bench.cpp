@@ -564,7 +564,7 @@ int main(int argc, char **argv) {
   }
 
   printf("\nJPEG: our reader (image_read_stream, depth 32) against a plain libjpeg read asked for the same\n");
-  printf("4-byte pixels (the RATIO), and against its default 3- or 1-byte output (for information)\n");
+  printf("4-byte pixels (the ratio figure), and against its default 3- or 1-byte output (for information)\n");
   printf("%-40s %6s %11s %9s %9s %6s %10s %6s\n", "file", "KiB", "size", "ours us", "libjpeg us", "ratio",
          "default us", "ratio");
   for (const Case &c : jpeg_cases) {
