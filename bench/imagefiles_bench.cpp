@@ -1,23 +1,39 @@
-// Decoding speed of our GIF library against giflib's DGifSlurp on the same
-// files held in memory, and of our PNG reader against a plain libpng read.
-// Usage: imagefiles_bench [seconds per case]
+// Decoding speed of our picture readers against their peers on the same
+// files held in memory: GIF against giflib's DGifSlurp, PNG against a plain
+// libpng read asked for the same output pixels, JPEG against a plain libjpeg
+// read. Every pixel of every file is checked against the peer's before it is
+// timed. The files are made by ImageMagick at run time, by hand (streams
+// full of clear codes, a header without data) and by the build (the game's
+// twelve pictures).
+// Usage: imagefiles_bench [seconds per case [text in the names of the cases
+// to run]]; ends with one line
+// "RATIO name value" per figure (peer time / our time; above 1 = faster).
 #include <gif_lib.h>
 #include <png.h>
 #include <unistd.h>
 
-#include <ctime>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <jpeglib.h>
+}
+
 #include "gif.h"
 #include "image_read.h"
+#include "streams.h"
+
+#ifndef KR_PICTURE_DIR
+#define KR_PICTURE_DIR "../pictures"
+#endif
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
 // Thread CPU time: a machine busy with other work disturbs it less than
 // the wall clock.
 double now() {
@@ -26,7 +42,17 @@ double now() {
   return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-double seconds_per_case = 0.5;
+double seconds_per_case = 0.4;
+const char *only = nullptr;
+
+bool wanted(const std::string &name) { return !only || name.find(only) != std::string::npos; }
+
+struct Ratio {
+  std::string name;
+  double value;
+};
+std::vector<Ratio> ratios;
+int mismatched_files = 0;
 
 Bytes load(const std::string &path) {
   Bytes out;
@@ -39,24 +65,60 @@ Bytes load(const std::string &path) {
   return out;
 }
 
-// Runs a and b in turn until the time per case is used; the best run's
-// seconds of each. Taking turns keeps a busy machine from favouring either.
+// A figure name from a case name: lower case letters, digits and '_'.
+std::string slug(const std::string &prefix, const std::string &name) {
+  std::string out = prefix;
+  for (char c : name) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    bool keep = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (keep)
+      out += c;
+    else if (!out.empty() && out.back() != '_')
+      out += '_';
+  }
+  while (!out.empty() && out.back() == '_') out.pop_back();
+  return out;
+}
+
+// Runs of a and b take turns until the time per case is used; the best
+// run's seconds per call of each. A run repeats its call often enough to
+// last about a millisecond, so small files are timed above the clock's cost.
 template <typename A, typename B>
 void best_times(A a, B b, double *best_a, double *best_b) {
+  int reps = 1;
+  for (;;) {
+    double t0 = now();
+    for (int k = 0; k < reps; k++) a();
+    if (now() - t0 > 1e-3 || reps >= 1 << 20) break;
+    reps *= 4;
+  }
   *best_a = *best_b = 1e30;
   double total = 0;
   for (int runs = 0; total < seconds_per_case || runs < 5; runs++) {
     double t0 = now();
-    a();
+    for (int k = 0; k < reps; k++) a();
     double t1 = now();
-    b();
+    for (int k = 0; k < reps; k++) b();
     double t2 = now();
-    double sa = t1 - t0, sb = t2 - t1;
+    double sa = (t1 - t0) / reps, sb = (t2 - t1) / reps;
     *best_a = sa < *best_a ? sa : *best_a;
     *best_b = sb < *best_b ? sb : *best_b;
-    total += sa + sb;
+    total += t2 - t0;
   }
 }
+
+FILE *memory_stream(const Bytes &bytes) {
+  return fmemopen(const_cast<unsigned char *>(bytes.data()), bytes.size(), "rb");
+}
+
+// Pixels as rows of bytes, the form every check compares.
+struct Pixels {
+  int width = 0, height = 0, channels = 0;
+  std::vector<unsigned char> data;
+  bool ok() const { return width > 0 && height > 0; }
+};
+
+// ---- GIF ----
 
 struct MemReader {
   const Bytes *bytes;
@@ -72,44 +134,189 @@ int giflib_input(GifFileType *gif, GifByteType *buf, int n) {
   return int(k);
 }
 
-long giflib_decode(const Bytes &bytes) {
+// giflib's whole-file read; the first image's pixels when out is given.
+long giflib_decode(const Bytes &bytes, Pixels *out = nullptr) {
   MemReader r = {&bytes, 0};
   int err = 0;
   GifFileType *gif = DGifOpen(&r, giflib_input, &err);
   if (!gif) return -1;
   long sum = 0;
-  if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) sum = gif->SavedImages[0].RasterBits[0];
+  if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
+    const SavedImage &im = gif->SavedImages[0];
+    sum = im.RasterBits[0];
+    if (out) {
+      out->width = im.ImageDesc.Width;
+      out->height = im.ImageDesc.Height;
+      out->channels = 1;
+      out->data.assign(im.RasterBits, im.RasterBits + long(out->width) * out->height);
+    }
+  }
   DGifCloseFile(gif, &err);
   return sum;
 }
 
-long our_decode(const Bytes &bytes) {
-  FILE *f = fmemopen(const_cast<unsigned char *>(bytes.data()), bytes.size(), "rb");
+// Our GIF library's whole-file read (gif_read).
+long our_tree(const Bytes &bytes, Pixels *out = nullptr) {
+  FILE *f = memory_stream(bytes);
   GifFile *gif = gif_new();
   gif_read(f, gif);
   long sum = 0;
-  if (gif->block_count > 0 && gif->blocks[gif->block_count - 1]->image &&
-      gif->blocks[gif->block_count - 1]->image->rows)
-    sum = gif->blocks[gif->block_count - 1]->image->rows[0][0];
+  for (int b = 0; b < gif->block_count; b++) {
+    const GifImage *im = gif->blocks[b]->image;
+    if (!im || !im->rows) continue;
+    sum = im->rows[0][0];
+    if (out) {
+      out->width = im->width;
+      out->height = im->height;
+      out->channels = 1;
+      for (int y = 0; y < im->height; y++) out->data.insert(out->data.end(), im->rows[y], im->rows[y] + im->width);
+    }
+    break;
+  }
   gif_free(gif);
   fclose(f);
   return sum;
 }
 
-// Our GIF reader into an 8-bit Image (the way the game loads pictures).
-long our_image(const Bytes &bytes, int depth) {
-  FILE *f = fmemopen(const_cast<unsigned char *>(bytes.data()), bytes.size(), "rb");
+// Our picture reader (image_read_stream), the way the game loads pictures.
+// At depth 8 the pixels are the file's indices, at depth 32 the bytes of
+// each Colour.
+long our_image(const Bytes &bytes, int depth, Pixels *out = nullptr) {
+  FILE *f = memory_stream(bytes);
   Image *image = image_read_stream(f, depth);
   long sum = image ? long(depth == 8 ? image->rows8[0][0] : image->rows32[0][0]) : -1;
+  if (image && out) {
+    out->width = image->width;
+    out->height = image->height;
+    out->channels = depth == 8 ? 1 : 4;
+    for (int y = 0; y < image->height; y++) {
+      const unsigned char *row = depth == 8 ? image->rows8[y] : reinterpret_cast<unsigned char *>(image->rows32[y]);
+      out->data.insert(out->data.end(), row, row + long(image->width) * out->channels);
+    }
+  }
   image_free(image);
   fclose(f);
   return sum;
 }
 
-// A plain libpng read of the whole picture into 32-bit rows with the same
-// transformations our reader asks for at depth 32.
-long libpng_decode(const Bytes &bytes) {
-  FILE *f = fmemopen(const_cast<unsigned char *>(bytes.data()), bytes.size(), "rb");
+// Pixels that differ between ours and the peer's; -1 when the sizes differ.
+long differences(const Pixels &ours, const Pixels &peer) {
+  if (ours.width != peer.width || ours.height != peer.height || ours.data.size() != peer.data.size()) return -1;
+  long n = 0;
+  for (size_t i = 0; i < ours.data.size(); i++) n += ours.data[i] != peer.data[i];
+  return n;
+}
+
+bool report_check(const char *what, long diff) {
+  if (diff == 0) return true;
+  mismatched_files++;
+  if (diff < 0)
+    printf("  MISMATCH (%s): size differs from the peer's\n", what);
+  else
+    printf("  MISMATCH (%s): %ld bytes differ from the peer's\n", what, diff);
+  return false;
+}
+
+void gif_case(const std::string &name, const Bytes &bytes) {
+  if (!wanted(name)) return;
+  Pixels peer, tree, reader;
+  giflib_decode(bytes, &peer);
+  our_tree(bytes, &tree);
+  our_image(bytes, 8, &reader);
+  if (!peer.ok()) {
+    printf("%-40s giflib could not read it\n", name.c_str());
+    return;
+  }
+  report_check("gif_read", differences(tree, peer));
+  report_check("reader", differences(reader, peer));
+  double t_tree, t_peer, t_reader, t_peer2;
+  best_times([&] { our_tree(bytes); }, [&] { giflib_decode(bytes); }, &t_tree, &t_peer);
+  best_times([&] { our_image(bytes, 8); }, [&] { giflib_decode(bytes); }, &t_reader, &t_peer2);
+  t_peer = t_peer < t_peer2 ? t_peer : t_peer2;
+  printf("%-40s %6zu %5dx%-5d %9.1f %9.1f %9.1f %6.2f %6.2f\n", name.c_str(), bytes.size() / 1024, peer.width,
+         peer.height, t_tree * 1e6, t_reader * 1e6, t_peer * 1e6, t_peer / t_tree, t_peer / t_reader);
+  ratios.push_back({slug("gif_", name), t_peer / t_reader});
+  ratios.push_back({slug("gif_tree_", name), t_peer / t_tree});
+}
+
+// A GIF89a file of one w x h image with a 256-entry grey table; raster is the
+// minimum code size byte and the sub-blocks (or nothing at all).
+Bytes gif_file(int w, int h, const Bytes &raster) {
+  Bytes f = {'G', 'I', 'F', '8', '9', 'a'};
+  auto word = [&](int v) {
+    f.push_back(uint8_t(v));
+    f.push_back(uint8_t(v >> 8));
+  };
+  word(w);
+  word(h);
+  f.push_back(0xF7);  // global table of 256
+  f.push_back(0);
+  f.push_back(0);
+  for (int i = 0; i < 256; i++) f.insert(f.end(), {uint8_t(i), uint8_t(i), uint8_t(i)});
+  f.push_back(',');
+  word(0);
+  word(0);
+  word(w);
+  word(h);
+  f.push_back(0);
+  f.insert(f.end(), raster.begin(), raster.end());
+  if (!raster.empty()) f.push_back(';');
+  return f;
+}
+
+// clears clear codes, then a w x h picture written as one code per pixel,
+// a clear code before every 200 pixels so that codes stay 9 bits wide.
+Bytes clear_code_gif(int clears, int w, int h) {
+  CodeWriter c;
+  for (int k = 0; k < clears; k++) c.put(256, 9);
+  for (int p = 0; p < w * h; p++) {
+    if (p % 200 == 0) c.put(256, 9);
+    c.put((p * 7 + p / w * 13) & 255, 9);
+  }
+  c.put(257, 9);
+  return gif_file(w, h, c.raster(8));
+}
+
+// A 38-byte file whose header claims 16384 x 16384 pixels and that ends
+// right after the minimum code size: every pixel reads as 0. Timed once
+// against a limit of one second.
+void truncated_case() {
+  if (!wanted("truncated")) return;
+  Bytes f = {'G', 'I', 'F', '8', '9', 'a', 0x00, 0x40, 0x00, 0x40, 0x80, 0, 0,  // screen, table of 2
+             0, 0, 0, 255, 255, 255,                                            // the table
+             0x21, 0xF9, 4, 0, 0, 0, 0, 0,                                      // graphic control
+             ',', 0, 0, 0, 0, 0x00, 0x40, 0x00, 0x40, 0,                        // 16384 x 16384
+             2};                                                                // minimum code size
+  FILE *s = memory_stream(f);
+  double t0 = now();
+  Image *image = image_read_stream(s, 8);
+  double t = now() - t0;
+  fclose(s);
+  long nonzero = -1;
+  if (image) {
+    nonzero = 0;
+    for (int y = 0; y < image->height; y++)
+      for (int x = 0; x < image->width; x++) nonzero += image->rows8[y][x] != 0;
+  }
+  printf("%zu-byte GIF claiming 16384 x 16384, no data: %.3f s (%s)\n", f.size(), t,
+         !image ? "NOT READ" : nonzero ? "MISMATCH: pixels not 0" : "every pixel 0");
+  if (!image || nonzero) mismatched_files++;
+  image_free(image);
+  ratios.push_back({"gif_truncated_16384_vs_1s", 1.0 / t});
+}
+
+// ---- PNG ----
+
+double screen_gamma() {
+  const char *text = getenv("SCREEN_GAMMA");
+  return text && *text ? atof(text) : 2.2;
+}
+
+// A plain libpng read into 32-bit rows, asked for the pixels our reader
+// gives at depth 32: transparency, red, green, blue, 8 bits each, with the
+// same gamma handling.
+long libpng_decode(const Bytes &bytes, Pixels *out = nullptr) {
+  FILE *f = memory_stream(bytes);
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   std::vector<png_bytep> rows;
@@ -123,36 +330,139 @@ long libpng_decode(const Bytes &bytes) {
   png_read_info(png, info);
   int type = png_get_color_type(png, info);
   png_set_strip_16(png);
+  png_set_invert_alpha(png);
   png_set_packing(png);
-  png_set_expand(png);
+  png_set_expand_gray_1_2_4_to_8(png);
+  if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
   png_set_filler(png, 0, PNG_FILLER_BEFORE);
+  png_set_swap_alpha(png);
+  int intent = 0;
+  if (png_get_sRGB(png, info, &intent)) {
+    png_set_sRGB(png, info, intent);
+  } else {
+    double file_gamma = 0;
+    if (!png_get_gAMA(png, info, &file_gamma)) file_gamma = 0.45455;
+    png_set_gamma(png, screen_gamma(), file_gamma);
+  }
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  png_uint_32 h = png_get_image_height(png, info);
+  png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
   size_t row_bytes = png_get_rowbytes(png, info);
   for (png_uint_32 y = 0; y < h; y++) rows.push_back(static_cast<png_bytep>(malloc(row_bytes)));
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   long sum = rows[0][1];
+  if (out) {
+    out->width = int(w);
+    out->height = int(h);
+    out->channels = 4;
+    for (png_bytep r : rows) out->data.insert(out->data.end(), r, r + row_bytes);
+  }
   png_destroy_read_struct(&png, &info, nullptr);
   for (png_bytep r : rows) free(r);
   fclose(f);
   return sum;
 }
 
+void png_case(const std::string &name, const Bytes &bytes) {
+  if (!wanted(name)) return;
+  Pixels peer, ours;
+  libpng_decode(bytes, &peer);
+  our_image(bytes, 32, &ours);
+  if (!peer.ok()) {
+    printf("%-40s libpng could not read it\n", name.c_str());
+    return;
+  }
+  report_check("reader", differences(ours, peer));
+  double t_ours, t_peer;
+  best_times([&] { our_image(bytes, 32); }, [&] { libpng_decode(bytes); }, &t_ours, &t_peer);
+  printf("%-40s %6zu %5dx%-5d %9.1f %9.1f %6.2f\n", name.c_str(), bytes.size() / 1024, peer.width, peer.height,
+         t_ours * 1e6, t_peer * 1e6, t_peer / t_ours);
+  ratios.push_back({slug("png_", name), t_peer / t_ours});
+}
+
+// ---- JPEG ----
+
+struct JpegFail {
+  jpeg_error_mgr err;
+  jmp_buf jump;
+};
+
+void jpeg_fail(j_common_ptr cinfo) { longjmp(reinterpret_cast<JpegFail *>(cinfo->err)->jump, 1); }
+
+// A plain libjpeg read into rows of its own, asked for the pixels our
+// reader gives at depth 32 (four bytes: a spare byte, then red, green,
+// blue), or with its default output (RGB or grey) when same_pixels is
+// false; as Colour bytes (transparency 0, red, green, blue) when out is
+// given.
+long libjpeg_decode(const Bytes &bytes, Pixels *out = nullptr, bool same_pixels = true) {
+  jpeg_decompress_struct cinfo;
+  JpegFail fail;
+  cinfo.err = jpeg_std_error(&fail.err);
+  fail.err.error_exit = jpeg_fail;
+  std::vector<JSAMPROW> rows;
+  if (setjmp(fail.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    for (JSAMPROW r : rows) free(r);
+    return -1;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&cinfo, TRUE);
+  if (same_pixels && (cinfo.out_color_space == JCS_RGB || cinfo.out_color_space == JCS_GRAYSCALE))
+    cinfo.out_color_space = JCS_EXT_XRGB;
+  jpeg_start_decompress(&cinfo);
+  size_t row_bytes = size_t(cinfo.output_width) * size_t(cinfo.output_components);
+  for (JDIMENSION y = 0; y < cinfo.output_height; y++) rows.push_back(static_cast<JSAMPROW>(malloc(row_bytes)));
+  while (cinfo.output_scanline < cinfo.output_height)
+    jpeg_read_scanlines(&cinfo, &rows[cinfo.output_scanline], cinfo.output_height - cinfo.output_scanline);
+  jpeg_finish_decompress(&cinfo);
+  long sum = rows[0][0];
+  if (out) {
+    out->width = int(cinfo.output_width);
+    out->height = int(cinfo.output_height);
+    out->channels = 4;
+    int c = cinfo.output_components;
+    for (JSAMPROW r : rows)
+      for (JDIMENSION x = 0; x < cinfo.output_width; x++) {
+        const JSAMPLE *p = r + x * c + (c == 4 ? 1 : 0);
+        out->data.insert(out->data.end(), {0, p[0], p[c == 1 ? 0 : 1], p[c == 1 ? 0 : 2]});
+      }
+  }
+  jpeg_destroy_decompress(&cinfo);
+  for (JSAMPROW r : rows) free(r);
+  return sum;
+}
+
+void jpeg_case(const std::string &name, const Bytes &bytes) {
+  if (!wanted(name)) return;
+  Pixels peer, ours;
+  libjpeg_decode(bytes, &peer);
+  our_image(bytes, 32, &ours);
+  if (!peer.ok()) {
+    printf("%-40s libjpeg could not read it\n", name.c_str());
+    return;
+  }
+  report_check("reader", differences(ours, peer));
+  Pixels plain;
+  libjpeg_decode(bytes, &plain, false);
+  report_check("libjpeg's default output", differences(plain, peer));
+  double t_ours, t_peer, t_ours2, t_plain;
+  best_times([&] { our_image(bytes, 32); }, [&] { libjpeg_decode(bytes); }, &t_ours, &t_peer);
+  best_times([&] { our_image(bytes, 32); }, [&] { libjpeg_decode(bytes, nullptr, false); }, &t_ours2, &t_plain);
+  t_ours = t_ours < t_ours2 ? t_ours : t_ours2;
+  printf("%-40s %6zu %5dx%-5d %9.1f %9.1f %6.2f %10.1f %6.2f\n", name.c_str(), bytes.size() / 1024, peer.width,
+         peer.height, t_ours * 1e6, t_peer * 1e6, t_peer / t_ours, t_plain * 1e6, t_plain / t_ours);
+  ratios.push_back({slug("jpeg_", name), t_peer / t_ours});
+}
+
+// ---- inputs ----
+
 struct Case {
   const char *name;
   const char *args;  // ImageMagick arguments before the output name
-};
-
-const Case png_cases[] = {
-    {"plasma 1600x1200 RGB", "-seed 7 -size 1600x1200 plasma:fractal PNG24:"},
-    {"rose x10 RGB", "rose: -scale 1000% PNG24:"},
-    {"logo RGBA", "logo: -fuzz 10% -transparent white PNG32:"},
-    {"plasma 1600x1200 RGB interlaced", "-seed 8 -size 1600x1200 plasma:fractal -interlace PNG PNG24:"},
-    {"gradient 2048x1536 grey 16-bit", "-size 2048x1536 gradient: -define png:bit-depth=16 -define png:color-type=0"},
-    {"plasma 1600x1200 palette", "-seed 9 -size 1600x1200 plasma:fractal -colors 200 PNG8:"},
 };
 
 const Case gif_cases[] = {
@@ -162,6 +472,29 @@ const Case gif_cases[] = {
     {"plasma 1600x1200 interlaced", "-seed 8 -size 1600x1200 plasma:fractal -colors 256 -interlace GIF"},
     {"noise 1024x1024, 256 colours", "-seed 9 -size 1024x1024 xc: +noise Random -colors 256"},
     {"checkerboard 2000x2000", "-size 2000x2000 pattern:checkerboard"},
+    {"noise 50x50, 256 colours", "-seed 10 -size 50x50 xc: +noise Random -colors 256"},
+    {"plasma 50x50, 64 colours", "-seed 11 -size 50x50 plasma:fractal -colors 64"},
+};
+
+const Case png_cases[] = {
+    {"plasma 1600x1200 RGB", "-seed 7 -size 1600x1200 plasma:fractal PNG24:"},
+    {"rose x10 RGB", "rose: -scale 1000% PNG24:"},
+    {"logo RGBA", "logo: -fuzz 10% -transparent white PNG32:"},
+    {"plasma 1600x1200 RGBA", "-seed 12 -size 1600x1200 plasma:fractal -alpha set -channel A -evaluate set 60% PNG32:"},
+    {"plasma 1600x1200 RGB interlaced", "-seed 8 -size 1600x1200 plasma:fractal -interlace PNG PNG24:"},
+    {"gradient 2048x1536 grey 16-bit", "-size 2048x1536 gradient: -define png:bit-depth=16 -define png:color-type=0"},
+    {"plasma 1600x1200 palette", "-seed 9 -size 1600x1200 plasma:fractal -colors 200 PNG8:"},
+    {"plasma 50x50 RGBA", "-seed 13 -size 50x50 plasma:fractal -alpha set -channel A -evaluate set 50% PNG32:"},
+    {"logo 32x32 palette", "logo: -resize 32x32! -colors 16 PNG8:"},
+    {"rose 70x46 RGB", "rose: PNG24:"},
+};
+
+const Case jpeg_cases[] = {
+    {"plasma 1600x1200", "-seed 7 -size 1600x1200 plasma:fractal -quality 90 JPEG:"},
+    {"rose x10", "rose: -scale 1000% -quality 85 JPEG:"},
+    {"plasma 1600x1200 progressive", "-seed 8 -size 1600x1200 plasma:fractal -interlace JPEG -quality 90 JPEG:"},
+    {"gradient 2048x1536 grey", "-size 2048x1536 gradient: -colorspace Gray -quality 90 JPEG:"},
+    {"plasma 50x50", "-seed 11 -size 50x50 plasma:fractal -quality 90 JPEG:"},
 };
 
 std::string make_dir() {
@@ -171,71 +504,80 @@ std::string make_dir() {
 }
 
 // The arguments may end in an output format prefix such as "PNG24:".
-bool convert(const std::string &args, const std::string &out) {
+Bytes convert(const std::string &dir, const std::string &args, const char *extension) {
   std::string a = args, format;
   size_t cut = a.rfind(' ');
   if (!a.empty() && a.back() == ':' && cut != std::string::npos) {
     format = a.substr(cut + 1);
     a = a.substr(0, cut);
   }
+  std::string out = dir + "/bench." + extension;
   std::string cmd = "convert " + a + " '" + format + out + "' 2>/dev/null";
-  return std::system(cmd.c_str()) == 0;
+  if (std::system(cmd.c_str()) != 0) return {};
+  Bytes bytes = load(out);
+  unlink(out.c_str());
+  return bytes;
 }
+
+const char *const game_pictures[] = {"mush", "mush2", "city", "dcity", "grass", "ques",
+                                     "cross1", "crater", "blast", "smoke1", "smoke2", "fire"};
 
 }  // namespace
 
 int main(int argc, char **argv) {
   if (argc > 1) seconds_per_case = atof(argv[1]);
+  if (argc > 2) only = argv[2];
   std::string dir = make_dir();
-  printf("GIF: our gif_read and our reader (image_read_stream, depth 8) against giflib DGifSlurp\n");
-  printf("(all from memory, best of turns, CPU time; ratio = giflib time / our time)\n");
-  printf("%-44s %7s %10s %10s %11s %7s %7s\n", "file", "KiB", "gif_read", "reader", "giflib", "ratio", "reader");
-  printf("%-44s %7s %10s %10s %11s %7s %7s\n", "", "", "MB/s", "MB/s", "MB/s", "", "ratio");
-  double sum_ratio = 0, sum_reader = 0;
-  int count = 0;
-  for (const Case &c : gif_cases) {
-    std::string path = dir + "/bench.gif";
-    if (!convert(c.args, path)) {
-      printf("%-44s (ImageMagick failed)\n", c.name);
-      continue;
-    }
-    Bytes bytes = load(path);
-    unlink(path.c_str());
-    if (our_decode(bytes) != giflib_decode(bytes)) printf("  warning: first pixels differ\n");
-    double ours, theirs, reader, theirs2;
-    best_times([&] { our_decode(bytes); }, [&] { giflib_decode(bytes); }, &ours, &theirs);
-    best_times([&] { our_image(bytes, 8); }, [&] { giflib_decode(bytes); }, &reader, &theirs2);
-    theirs = theirs < theirs2 ? theirs : theirs2;
-    double mb = double(bytes.size()) / 1e6;
-    printf("%-44s %7zu %10.1f %10.1f %11.1f %7.2f %7.2f\n", c.name, bytes.size() / 1024, mb / ours, mb / reader,
-           mb / theirs, theirs / ours, theirs / reader);
-    sum_ratio += theirs / ours;
-    sum_reader += theirs / reader;
-    count++;
-  }
-  if (count) printf("mean ratio: gif_read %.2f, reader %.2f\n\n", sum_ratio / count, sum_reader / count);
 
-  printf("PNG: our reader (image_read_stream, depth 32) against a plain libpng read to 32-bit rows\n");
-  printf("(ratio = libpng time / our time; the goal is 0.90 or more)\n");
-  printf("%-44s %7s %10s %11s %7s\n", "file", "KiB", "ours MB/s", "libpng MB/s", "ratio");
-  double png_sum = 0;
-  int png_count = 0;
-  for (const Case &c : png_cases) {
-    std::string path = dir + "/bench.png";
-    if (!convert(c.args, path)) {
-      printf("%-44s (ImageMagick failed)\n", c.name);
-      continue;
-    }
-    Bytes bytes = load(path);
-    unlink(path.c_str());
-    double ours, theirs;
-    best_times([&] { our_image(bytes, 32); }, [&] { libpng_decode(bytes); }, &ours, &theirs);
-    double mb = double(bytes.size()) / 1e6;
-    printf("%-44s %7zu %10.1f %11.1f %7.2f\n", c.name, bytes.size() / 1024, mb / ours, mb / theirs, theirs / ours);
-    png_sum += theirs / ours;
-    png_count++;
+  printf("GIF: our gif_read (tree) and our reader (image_read_stream, depth 8) against giflib DGifSlurp\n");
+  printf("(all from memory, best of turns, CPU time per file; ratio = giflib time / our time)\n");
+  printf("%-40s %6s %11s %9s %9s %9s %6s %6s\n", "file", "KiB", "size", "tree us", "reader us", "giflib us", "tree",
+         "reader");
+  for (const Case &c : gif_cases) {
+    if (!wanted(c.name)) continue;
+    Bytes bytes = convert(dir, c.args, "gif");
+    if (bytes.empty())
+      printf("%-40s (ImageMagick failed)\n", c.name);
+    else
+      gif_case(c.name, bytes);
   }
-  if (png_count) printf("mean ratio: %.2f\n", png_sum / png_count);
+  int pictures = 0;
+  for (const char *p : game_pictures) {
+    Bytes bytes = load(std::string(KR_PICTURE_DIR) + "/" + p + ".gif");
+    if (bytes.empty()) continue;
+    gif_case(std::string("game ") + p, bytes);
+    pictures++;
+  }
+  if (pictures == 0) printf("(the game's pictures are not in %s: build the kr_pictures target)\n", KR_PICTURE_DIR);
+  gif_case("clear codes 20000, then 256x256", clear_code_gif(20000, 256, 256));
+  truncated_case();
+
+  printf("\nPNG: our reader (image_read_stream, depth 32) against libpng asked for the same pixels\n");
+  printf("%-40s %6s %11s %9s %9s %6s\n", "file", "KiB", "size", "ours us", "libpng us", "ratio");
+  for (const Case &c : png_cases) {
+    if (!wanted(c.name)) continue;
+    Bytes bytes = convert(dir, c.args, "png");
+    if (bytes.empty())
+      printf("%-40s (ImageMagick failed)\n", c.name);
+    else
+      png_case(c.name, bytes);
+  }
+
+  printf("\nJPEG: our reader (image_read_stream, depth 32) against a plain libjpeg read asked for the same\n");
+  printf("4-byte pixels (the ratio figure), and against its default 3- or 1-byte output (for information)\n");
+  printf("%-40s %6s %11s %9s %9s %6s %10s %6s\n", "file", "KiB", "size", "ours us", "libjpeg us", "ratio",
+         "default us", "ratio");
+  for (const Case &c : jpeg_cases) {
+    if (!wanted(c.name)) continue;
+    Bytes bytes = convert(dir, c.args, "jpg");
+    if (bytes.empty())
+      printf("%-40s (ImageMagick failed)\n", c.name);
+    else
+      jpeg_case(c.name, bytes);
+  }
   rmdir(dir.c_str());
-  return 0;
+
+  printf("\n%d file(s) whose pixels differ from the peer's\n", mismatched_files);
+  for (const Ratio &r : ratios) printf("RATIO %s %.3f\n", r.name.c_str(), r.value);
+  return mismatched_files ? 1 : 0;
 }

@@ -37,13 +37,16 @@ void read_raster(FILE *file, GifImage *image, PixelBudget *budget) {
   }
   if (budget) budget->left -= pixels;
   int height = image->height, width = image->width;
+  LzwDecoder *decoder = lzw_decoder_new();
+  // The decoder writes every pixel of the rows it is given as blank.
   if (height > 0) {
     image->rows = static_cast<uint8_t **>(mem_alloc_zero(long(height) * long(sizeof(uint8_t *))));
-    for (int r = 0; r < height; r++) image->rows[r] = static_cast<uint8_t *>(mem_alloc_zero(width));
+    for (int r = 0; r < height; r++)
+      image->rows[r] = static_cast<uint8_t *>(decoder ? mem_alloc(width) : mem_alloc_zero(width));
   }
-  LzwDecoder *decoder = lzw_decoder_new();
   if (!decoder) return;
   lzw_decoder_init(file, decoder);
+  decoder->rows_blank = 1;
   if (width > 0) {
     if (image->interlace) {
       for (int p = 0; p < 4; p++)
@@ -117,8 +120,10 @@ void write_table(FILE *file, const GifColourTable *table, int depth) {
 
 }  // namespace
 
+// The library runs on one thread and each stream belongs to one reader, so
+// bytes are taken without the stream's lock.
 int gif_read_byte(FILE *file) {
-  int c = getc(file);
+  int c = getc_unlocked(file);
   return c == EOF ? 0 : c;
 }
 
@@ -130,9 +135,9 @@ int gif_read_bytes(FILE *file, uint8_t *buffer, int n) {
 }
 
 int gif_read_word(FILE *file) {
-  int lo = getc(file);
+  int lo = getc_unlocked(file);
   if (lo == EOF) return 0;
-  int hi = getc(file);
+  int hi = getc_unlocked(file);
   if (hi == EOF) return 0;
   return lo | (hi << 8);
 }

@@ -42,7 +42,8 @@ int fail(ImageReader *reader, GifRead *g, const char *message) {
 }
 
 // Row r decoded and converted; 0 when a hook refuses.
-int decode_row(ImageReader *reader, GifRead *g, int r, const uint8_t *map, const Colour *lookup) {
+[[gnu::always_inline]] inline int decode_row(ImageReader *reader, GifRead *g, int r, const uint8_t *map,
+                                             const Colour *lookup) {
   reader->row = r;
   int w = reader->width;
   uint8_t *line = reader->depth == 8 ? reader->rows8[r] : g->scratch;
@@ -127,7 +128,9 @@ int image_read_gif(ImageReader *reader) {
   // Every byte value has an entry, so pixels past the table index nothing
   // outside it: they show opaque black.
   Colour lookup[256];
-  for (int i = 0; i < 256; i++) lookup[i] = i < table->length ? table->colours[i] : colour_rgb(0, 0, 0);
+  const int known = table->length < 256 ? table->length : 256;
+  if (known > 0) std::memcpy(lookup, table->colours, size_t(known) * sizeof(Colour));
+  for (int i = known; i < 256; i++) lookup[i] = colour_rgb(0, 0, 0);
   uint8_t map_table[256];
   const uint8_t *map = nullptr;
   if (reader->depth == 8 && reader->target_palette) {
@@ -139,11 +142,14 @@ int image_read_gif(ImageReader *reader) {
   }
   if (!reader_check(reader, reader->on_colours)) return fail(reader, &g, nullptr);
 
-  reader_alloc_rows(reader, 0);
+  // At depth 8 each row is decoded once, straight into its new row, and
+  // the decoder writes every pixel of it.
+  reader_alloc_rows(reader, 0, reader->depth != 8);
   if (reader->depth == 32) g.scratch = static_cast<uint8_t *>(mem_alloc_zero(reader->width));
   reader->status = 3;
   g.decoder = lzw_decoder_new();
   lzw_decoder_init(file, g.decoder);
+  g.decoder->rows_blank = reader->depth == 8;
   // Codes of up to 8 bits cannot name a pixel past a table of 2^bits entries.
   int code_size = g.decoder->min_code_size;
   g.scan = reader->depth == 8 && !map && !(code_size <= 8 && (1 << code_size) <= table->length);

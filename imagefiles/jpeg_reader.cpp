@@ -6,12 +6,14 @@
 // between the jump target and libjpeg holds an object with a destructor, and
 // the state that outlives a jump sits in a heap record whose pointer never
 // changes after setjmp.
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
 extern "C" {
 #include <jpeglib.h>
+#include <jerror.h>
 }
 
 #include "image_read.h"
@@ -34,15 +36,76 @@ constexpr int JPEG_MAX_SCANS = 1000;
 constexpr int JPEG_FEW_SCANS = 100;
 constexpr double JPEG_MAX_SCAN_WORK = 4294967296.0;
 
+// Bytes read from the stream at a time. libjpeg decodes entropy-coded data
+// by its fast path only while a few hundred bytes are buffered, so a larger
+// buffer than the stdio source's keeps it there nearly all the time.
+constexpr size_t JPEG_INPUT_BUFFER = 65536;
+
+// The stdio source of libjpeg with a larger buffer: the same stream, the
+// same messages at its end.
+struct JpegSource {
+  jpeg_source_mgr pub;
+  FILE *stream;
+  boolean start_of_file;
+  JOCTET buffer[JPEG_INPUT_BUFFER];
+};
+
 struct JpegRead {
   jpeg_decompress_struct cinfo;  // first: libjpeg's pointer is the record's
   jpeg_error_mgr err;
   jpeg_progress_mgr progress;
   jmp_buf jump;
   ImageReader *reader;
+  JpegSource source;
 };
 
 JpegRead *of(j_common_ptr cinfo) { return reinterpret_cast<JpegRead *>(cinfo); }
+
+void source_init(j_decompress_ptr cinfo) { of(reinterpret_cast<j_common_ptr>(cinfo))->source.start_of_file = TRUE; }
+
+boolean source_fill(j_decompress_ptr cinfo) {
+  JpegSource *src = &of(reinterpret_cast<j_common_ptr>(cinfo))->source;
+  size_t n = fread(src->buffer, 1, JPEG_INPUT_BUFFER, src->stream);
+  if (n == 0) {
+    if (src->start_of_file) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    // An end-of-image marker, so that the decoder finishes what it has.
+    src->buffer[0] = JOCTET(0xFF);
+    src->buffer[1] = JOCTET(JPEG_EOI);
+    n = 2;
+  }
+  src->pub.next_input_byte = src->buffer;
+  src->pub.bytes_in_buffer = n;
+  src->start_of_file = FALSE;
+  return TRUE;
+}
+
+void source_skip(j_decompress_ptr cinfo, long count) {
+  if (count <= 0) return;
+  jpeg_source_mgr *src = cinfo->src;
+  while (count > long(src->bytes_in_buffer)) {
+    count -= long(src->bytes_in_buffer);
+    source_fill(cinfo);
+  }
+  src->next_input_byte += count;
+  src->bytes_in_buffer -= size_t(count);
+}
+
+void source_term(j_decompress_ptr) {}
+
+void jpeg_reader_source(JpegRead *j, FILE *stream) {
+  JpegSource *src = &j->source;
+  src->pub.init_source = source_init;
+  src->pub.fill_input_buffer = source_fill;
+  src->pub.skip_input_data = source_skip;
+  src->pub.resync_to_restart = jpeg_resync_to_restart;
+  src->pub.term_source = source_term;
+  src->pub.bytes_in_buffer = 0;
+  src->pub.next_input_byte = nullptr;
+  src->stream = stream;
+  src->start_of_file = TRUE;
+  j->cinfo.src = &src->pub;
+}
 
 extern "C" void jpeg_reader_output_message(j_common_ptr cinfo) {
   char text[JMSG_LENGTH_MAX];
@@ -158,7 +221,7 @@ int image_read_jpeg(ImageReader *reader) {
     j->progress.progress_monitor = jpeg_reader_progress;
     j->cinfo.progress = &j->progress;
   }
-  jpeg_stdio_src(&j->cinfo, reader->stream);
+  jpeg_reader_source(j, reader->stream);
   jpeg_read_header(&j->cinfo, TRUE);
   j->cinfo.scale_num = 1;
   j->cinfo.scale_denom = 1;
@@ -178,6 +241,12 @@ int image_read_jpeg(ImageReader *reader) {
     j->cinfo.quantize_colors = TRUE;
     j->cinfo.desired_number_of_colors = reader->wanted_colours > 0 ? reader->wanted_colours : 256;
   }
+  // At depth 32 libjpeg writes colour and grey straight into the Colour
+  // rows, four bytes a pixel, with the same values as its plain output; the
+  // spare byte is the transparency and is cleared afterwards.
+  const bool direct = reader->depth == 32 &&
+                      (j->cinfo.out_color_space == JCS_RGB || j->cinfo.out_color_space == JCS_GRAYSCALE);
+  if (direct) j->cinfo.out_color_space = std::endian::native == std::endian::little ? JCS_EXT_XRGB : JCS_EXT_BGRX;
   if (!reader_check(reader, reader->on_start)) return finish(j, 0);
   reader->status = 2;
   jpeg_start_decompress(&j->cinfo);
@@ -187,19 +256,41 @@ int image_read_jpeg(ImageReader *reader) {
   if (!reader_check(reader, reader->on_colours)) return finish(j, 0);
 
   long line_bytes = long(j->cinfo.output_width) * long(j->cinfo.output_components);
-  JSAMPARRAY line =
-      j->cinfo.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&j->cinfo), JPOOL_IMAGE, JDIMENSION(line_bytes), 1);
-  reader_alloc_rows(reader, line_bytes);
+  JSAMPARRAY line = direct ? nullptr
+                           : j->cinfo.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&j->cinfo), JPOOL_IMAGE,
+                                                        JDIMENSION(line_bytes), 1);
+  // Every pixel is written before the rows are handed out.
+  reader_alloc_rows(reader, line_bytes, 0);
   reader->status = 3;
+  // Without a hook watching row by row, libjpeg gets as many rows as it
+  // will give at once.
+  const bool one_by_one = reader_watches_rows(reader) || !(direct || reader->depth == 8);
   while (j->cinfo.output_scanline < j->cinfo.output_height) {
     int32_t row = int32_t(j->cinfo.output_scanline);
     reader->row = row;
-    JSAMPROW target = reader->depth == 8 ? reader->rows8[row] : line[0];
+    JSAMPROW *targets = reader->depth == 8 ? reader->rows8 + row
+                        : direct           ? reinterpret_cast<JSAMPROW *>(reader->rows32 + row)
+                                           : line;
+    JDIMENSION want = one_by_one ? 1 : j->cinfo.output_height - JDIMENSION(row);
     // A stdio source never suspends; no line would mean no progress.
-    if (jpeg_read_scanlines(&j->cinfo, &target, 1) != 1) return finish(j, 1);
-    if (reader->depth == 32) convert_row(&j->cinfo, line[0], reader->rows32[row]);
-    reader->rows_done++;
-    if (!reader_row_done(reader)) return finish(j, 0);
+    JDIMENSION got = jpeg_read_scanlines(&j->cinfo, targets, want);
+    if (got < 1) return finish(j, 1);
+    for (JDIMENSION k = 0; k < got; k++) {
+      reader->row = row + int32_t(k);
+      if (direct) {
+        Colour *out = reader->rows32[reader->row];
+        const int32_t w = reader->width;
+        int32_t x = 0;
+        // Eight at a time, which the compiler turns into whole vectors.
+        for (; x + 8 <= w; x += 8)
+          for (int k = 0; k < 8; k++) out[x + k] &= ~Colour(0xFF);
+        for (; x < w; x++) out[x] &= ~Colour(0xFF);
+      } else if (reader->depth == 32) {
+        convert_row(&j->cinfo, line[0], reader->rows32[reader->row]);
+      }
+      reader->rows_done++;
+      if (!reader_row_done(reader)) return finish(j, 0);
+    }
   }
   jpeg_finish_decompress(&j->cinfo);
   jpeg_destroy_decompress(&j->cinfo);

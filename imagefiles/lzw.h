@@ -5,8 +5,20 @@
 
 // Marks an undefined code in the prefix table and in last_code.
 constexpr int LZW_NO_CODE = 4098;
-// Marks a code without a string in LzwDecoder::length_less_1.
+// Marks a code without a string in LzwString::length_less_1.
 constexpr uint16_t LZW_UNSET = 0xFFFF;
+
+// A code's string in the decoder's clean mode: chunk holds its last
+// (length - 1) % 8 + 1 bytes, lowest byte first, and chunk_prefix the code
+// of the string before them (its first (length - 1) / 8 * 8 bytes);
+// length_less_1 is the string's length - 1, or LZW_UNSET for the clear and
+// end codes and for the codes not defined since the clear code. The three
+// sit together so that a code costs one cache line.
+struct LzwString {
+  uint64_t chunk;
+  uint16_t length_less_1;
+  uint16_t chunk_prefix;
+};
 
 struct LzwDecoder {
   int min_code_size;
@@ -22,23 +34,27 @@ struct LzwDecoder {
   int done;      // the zero-length terminator has been read
   int position;  // in the current sub-block
   int size;      // of the current sub-block
+  // Set by a caller whose rows hold nothing yet (the rows of a new image):
+  // every pixel the rules leave as it was is written as 0, as if the row
+  // had been zeroed first, so every pixel of the row is written, and no copy
+  // of each row is kept (see row_before).
+  int rows_blank;
   uint8_t buffer[256];
+  // Room for the 8-byte stores that put a string's last piece on the stack
+  // (see lzw_decode_line): up to 7 bytes below the stack's start.
+  uint8_t stack_pad[8];
   uint8_t stack[4096];
   uint8_t suffix[4096];
-  int prefix[4096];
+  uint16_t prefix[4096];  // codes, or LZW_NO_CODE
   // While clean is 1 (from a clear code, or the start, until a row is
   // stopped) every code's string is also kept in pieces of 8 bytes, so that
-  // it goes into the row 8 bytes at a time instead of through the stack:
-  // chunk holds the string's last (length - 1) % 8 + 1 bytes, lowest byte
-  // first, and chunk_prefix the code of the string before them (its first
-  // (length - 1) / 8 * 8 bytes); length_less_1 is the string's length - 1.
-  // length_less_1 is LZW_UNSET for the clear and end codes and for the codes
-  // not defined since the clear code. Meanwhile prefix is kept as ever, but
-  // suffix is filled in from the pieces only when a row stops.
+  // it goes into the row 8 bytes at a time instead of through the stack;
+  // see LzwString. Meanwhile prefix is kept as ever, but suffix is filled in
+  // from the pieces only when a row stops. Entry 4096 never holds a string:
+  // the code reader hands out its number once the stream has ended and
+  // only zero bits are left, and the row is then filled at once.
   int clean;
-  uint16_t length_less_1[4096];
-  uint16_t chunk_prefix[4096];
-  uint64_t chunk[4096];
+  LzwString strings[4097];
   // A string that does not fit the rest of a row is put together here.
   uint8_t scratch[4096 + 16];
   // The characters waiting on the stack at the start of a row decoded by

@@ -232,7 +232,13 @@ int image_read_png(ImageReader *reader) {
   // The transformed rows must be what the converter (or a Colour row) takes.
   long need = reader->depth == 8 ? long(reader->width) * p->bytes_per_pixel : long(reader->width) * 4;
   if (reader->depth == 8 ? row_bytes < need : row_bytes != need) return finish(p, 1);
-  reader_alloc_rows(reader, 0);
+  // libpng writes every pixel of every row by the last pass. A hook that
+  // watches the rows sees them in libpng's display form, where each pass
+  // leaves a complete, coarser picture; without one each row is asked for
+  // in its plain form, where a pass writes only its own pixels, which is
+  // cheaper and gives the same rows at the end.
+  const int display = reader_watches_rows(reader);
+  reader_alloc_rows(reader, 0, display);
   if (reader->depth == 8) {
     p->scratch_count = interlace != PNG_INTERLACE_NONE ? reader->height : 1;
     p->scratch = static_cast<uint8_t **>(mem_alloc_zero(long(p->scratch_count) * long(sizeof(uint8_t *))));
@@ -246,14 +252,14 @@ int image_read_png(ImageReader *reader) {
     reader->rows_done = 0;
     for (int32_t r = 0; r < reader->height; r++) {
       reader->row = r;
-      if (reader->depth == 8) {
-        uint8_t *scratch = p->scratch[p->scratch_count > 1 ? r : 0];
-        png_read_rows(p->png, nullptr, &scratch, 1);
-        p->convert(&p->row_info, scratch, reader->rows8[r]);
-      } else {
-        png_bytep row = reinterpret_cast<png_bytep>(reader->rows32[r]);
+      png_bytep row = reader->depth == 8 ? p->scratch[p->scratch_count > 1 ? r : 0]
+                                         : reinterpret_cast<png_bytep>(reader->rows32[r]);
+      if (display)
         png_read_rows(p->png, nullptr, &row, 1);
-      }
+      else
+        png_read_rows(p->png, &row, nullptr, 1);
+      if (reader->depth == 8 && (display || pass == reader->passes))
+        p->convert(&p->row_info, row, reader->rows8[r]);
       reader->rows_done++;
       if (!reader_row_done(reader)) return finish(p, 0);
     }

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 namespace {
 
 // Row widths come from the last byte: one width for all rows, or widths
-// that change from row to row.
+// that change from row to row; so does whether the rows are given as blank,
+// which must decode as the plain rules decode zeroed rows.
 void compare_decoders(const uint8_t *data, size_t size) {
   static LzwReference *reference = new LzwReference;
   FILE *f = fmemopen(const_cast<uint8_t *>(data), size, "rb");
@@ -29,11 +30,12 @@ void compare_decoders(const uint8_t *data, size_t size) {
   lzw_decoder_init(f, d);
   reference->init(data, long(size));
   int seed = data[size - 1];
+  d->rows_blank = (seed >> 1) & 1;
   static uint8_t a[1024], b[1024];
   for (int row = 0; row < 200 && !(reference->done && d->done && row > 2); row++) {
     int width = seed & 1 ? 1 + (seed * 37 + row * 11) % 1000 : 1 + seed * 3;
     std::memset(a, 0x5A, size_t(width));
-    std::memset(b, 0x5A, size_t(width));
+    std::memset(b, d->rows_blank ? 0 : 0x5A, size_t(width));
     lzw_decode_line(f, d, a, width);
     reference->decode_line(b, width);
     if (std::memcmp(a, b, size_t(width)) != 0) abort();

@@ -71,12 +71,13 @@ void expect_same_pixels(const GifImage *a, const GifImage *b) {
       ASSERT_EQ(a->rows[y][x], b->rows[y][x]) << "pixel " << x << "," << y;
 }
 
-// The rows of a raster decoded from a hand-made code stream.
-std::vector<Bytes> decode_raster(const Bytes &raster, int width, int height) {
+// The rows of a raster decoded from a hand-made code stream, into rows that
+// start as fill.
+std::vector<Bytes> decode_raster(const Bytes &raster, int width, int height, uint8_t fill = 0) {
   FILE *f = stream_of(raster);
   LzwDecoder *d = lzw_decoder_new();
   lzw_decoder_init(f, d);
-  std::vector<Bytes> rows(size_t(height), Bytes(size_t(width), 0));
+  std::vector<Bytes> rows(size_t(height), Bytes(size_t(width), fill));
   for (auto &row : rows) lzw_decode_line(f, d, row.data(), width);
   lzw_skip_rest(f, d);
   lzw_decoder_free(d);
@@ -347,22 +348,28 @@ Bytes random_raster(Lcg &rng, int m, int codes) {
   return w.raster(m);
 }
 
-// The decoder against the plain rules, row by row, on the raster.
+// The decoder against the plain rules, row by row, on the raster: into rows
+// that hold pixels already, and into rows the decoder is told are blank,
+// which must come out as the plain rules leave zeroed rows.
 void expect_same_rows(const Bytes &raster, const std::vector<int> &widths) {
-  FILE *f = stream_of(raster);
-  LzwDecoder *d = lzw_decoder_new();
-  lzw_decoder_init(f, d);
-  auto *ref = new LzwReference;
-  ref->init(raster.data(), long(raster.size()));
-  for (size_t r = 0; r < widths.size(); r++) {
-    Bytes a(size_t(widths[r]), 0x55), b(size_t(widths[r]), 0x55);
-    lzw_decode_line(f, d, a.data(), widths[r]);
-    ref->decode_line(b.data(), widths[r]);
-    ASSERT_EQ(a, b) << "row " << r << " of width " << widths[r];
+  for (int blank = 0; blank <= 1; blank++) {
+    SCOPED_TRACE(blank ? "blank rows" : "rows holding 0x55");
+    FILE *f = stream_of(raster);
+    LzwDecoder *d = lzw_decoder_new();
+    lzw_decoder_init(f, d);
+    d->rows_blank = blank;
+    auto *ref = new LzwReference;
+    ref->init(raster.data(), long(raster.size()));
+    for (size_t r = 0; r < widths.size(); r++) {
+      Bytes a(size_t(widths[r]), 0x55), b(size_t(widths[r]), blank ? 0 : 0x55);
+      lzw_decode_line(f, d, a.data(), widths[r]);
+      ref->decode_line(b.data(), widths[r]);
+      ASSERT_EQ(a, b) << "row " << r << " of width " << widths[r];
+    }
+    delete ref;
+    lzw_decoder_free(d);
+    fclose(f);
   }
-  delete ref;
-  lzw_decoder_free(d);
-  fclose(f);
 }
 
 }  // namespace
@@ -395,6 +402,71 @@ TEST(GifRaster, DecoderFollowsThePlainRules) {
     for (int &w : widths) w = same ? same : 1 + rng.below(rng.below(2) ? 8 : 600);
     expect_same_rows(raster, widths);
   }
+}
+
+// Rows start as 0x55 below, so that every pixel the decoder writes shows.
+static std::vector<Bytes> decode_over(const Bytes &raster, int width, int height) {
+  return decode_raster(raster, width, height, 0x55);
+}
+
+TEST(GifRaster, StreamThatEndsEarlyReadsAsZeroPixels) {
+  // Min code size 2: clear 4, end 5, first free code 6, width 3 bits. Past
+  // its end the stream reads as zero bits, so every further code is pixel 0.
+  struct Case {
+    const char *name;
+    std::vector<std::pair<int, int>> codes;  // code, width
+    int width, height;
+    std::vector<Bytes> expected;  // the first rows; the rest are all 0
+  };
+  const Case cases[] = {
+      {"ends after three pixels", {{4, 3}, {1, 3}, {2, 3}, {3, 3}}, 5, 3, {{1, 2, 3, 0, 0}}},
+      {"ends after a string", {{4, 3}, {1, 3}, {2, 3}, {6, 3}}, 6, 2, {{1, 2, 1, 2, 0, 0}}},
+      {"ends after a stopped row", {{4, 3}, {2, 3}, {7, 3}, {3, 3}}, 3, 3, {{2, 0x55, 0x55}, {3, 0, 0}}},
+      {"no codes at all", {}, 4, 2, {}},
+      // 10000 zero codes: the table fills up and stays full.
+      {"ends long before a large picture", {{4, 3}, {3, 3}, {1, 3}}, 100, 100, {Bytes{3, 1}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    CodeWriter w;
+    for (auto [code, bits] : c.codes) w.put(code, bits);
+    Bytes raster = w.raster(2);
+    auto rows = decode_over(raster, c.width, c.height);
+    for (size_t r = 0; r < rows.size(); r++) {
+      Bytes want(size_t(c.width), 0);
+      if (r < c.expected.size()) std::copy(c.expected[r].begin(), c.expected[r].end(), want.begin());
+      ASSERT_EQ(rows[r], want) << "row " << r;
+    }
+    expect_same_rows(raster, std::vector<int>(size_t(c.height), c.width));
+    // Cut off without even the terminator: the same pixels.
+    raster.pop_back();
+    EXPECT_EQ(decode_over(raster, c.width, c.height), rows);
+  }
+}
+
+TEST(GifRaster, ClearCodesChangeNothingButTheTable) {
+  // Thousands of clear codes before, between and after strings: the pixels
+  // are those of the strings, as the plain rules give them.
+  CodeWriter w;
+  for (int k = 0; k < 3000; k++) w.put(4, 3);
+  const std::vector<int> codes = {1, 2, 6, 7, 3};  // 1 2 12 121 3 with 6 = "1 2", 7 = "2 1", 8 = "1 2 1"
+  int bits = 3;
+  for (int round = 0; round < 3; round++) {
+    // The first clear code comes at the width the strings left.
+    for (int k = 0; k < 500; k++) w.put(4, k == 0 ? bits : 3);
+    int running = 6, max = 8;
+    bits = 3;
+    for (int code : codes) {
+      w.put(code, bits);
+      if (++running > max && bits < 12) max <<= 1, bits++;
+    }
+  }
+  for (int k = 0; k < 3000; k++) w.put(4, k == 0 ? bits : 3);
+  w.put(5, 3);
+  Bytes raster = w.raster(2);
+  auto rows = decode_over(raster, 7, 3);
+  for (int r = 0; r < 3; r++) EXPECT_EQ(rows[size_t(r)], (Bytes{1, 2, 1, 2, 2, 1, 3})) << "row " << r;
+  expect_same_rows(raster, {7, 7, 7, 1, 9});
 }
 
 TEST(GifRead, ExtensionThenImageAndTruncation) {
