@@ -54,6 +54,17 @@ cmp -s "$data/sml.map" "$work/edited.map" || fail "the second start replaced the
 cmp -s "$data/med.map" "$prefix/share/kettlerain/med.map" || fail "the deleted med.map was not copied again"
 echo "ok: an edited map is kept, a deleted one copied again"
 
+# A recording named relative to the start folder is written there, and
+# replays from there.
+(cd "$work/start" && HOME=$work/home XDG_DATA_HOME=$work/xdg KR_HOST=headless KR_HOST_SCRIPT=$work/close.txt \
+  timeout 30 "$launcher" --record turn.rec >/dev/null 2>"$work/game.err") || fail "a recorded start ended with status $?"
+[ -s "$work/start/turn.rec" ] || fail "--record turn.rec wrote no recording in the start folder"
+[ ! -e "$data/turn.rec" ] || fail "--record turn.rec wrote into the data folder"
+(cd "$work/start" && HOME=$work/home XDG_DATA_HOME=$work/xdg KR_HOST=headless \
+  timeout 30 "$launcher" --replay=turn.rec >/dev/null 2>"$work/game.err") || fail "--replay=turn.rec ended with status $?"
+rm "$work/start/turn.rec"
+echo "ok: --record and --replay name files in the start folder"
+
 # Without XDG_DATA_HOME the folder is ~/.local/share/kettlerain.
 env -u XDG_DATA_HOME HOME="$work/home" KR_HOST=headless KR_HOST_SCRIPT=$work/close.txt \
   timeout 30 "$launcher" >/dev/null 2>"$work/game.err" || fail "a start with HOME only ended with status $?"
