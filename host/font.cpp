@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <pthread.h>
 #include <thread>
 
 #include <fontconfig/fontconfig.h>
@@ -241,10 +242,16 @@ void fonts_warm_up() {
   if (started) return;
   started = true;
   try {
-    warming().thread = std::thread([] { FcInit(); });
+    // The same start as the first font's, so that fontconfig is given back
+    // at exit even when no font is ever made.
+    warming().thread = std::thread([] { fontconfig_ready(); });
   } catch (const std::system_error&) {
     // No thread: the configuration loads with the first font instead.
+    return;
   }
+  // A child made by fork has no helper thread, only the locks it held: the
+  // fork waits until the configuration is loaded.
+  pthread_atfork([] { warming().join(); }, nullptr, nullptr);
 }
 
 void fonts_warm_up_done() { warming().join(); }
