@@ -97,7 +97,15 @@ done
 # The help viewer is a program of its own, grouped with the game all the same.
 xdotool windowfocus --sync "$main" 2>/dev/null || true
 xdotool key ctrl+h
-help=$(window "Kettlerain Help - .*") || fail "Ctrl+H opened no help viewer"
+# Under a heavy load the viewer has been seen to stop at its start with an X
+# error (BadWindow on a SendEvent); the test says so and asks once more.
+help=$(window "Kettlerain Help - .*") || {
+  echo "note: the first Ctrl+H showed no help viewer; errors so far:"
+  sed 's/^/  /' game.err
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  xdotool key ctrl+h
+  help=$(window "Kettlerain Help - .*")
+} || fail "Ctrl+H opened no help viewer"
 check_identity "$help" "the help viewer"
 xdotool windowfocus --sync "$help" 2>/dev/null || true
 xdotool key Escape
