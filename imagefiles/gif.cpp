@@ -53,7 +53,7 @@ void read_raster(FILE *file, GifImage *image, PixelBudget *budget) {
         for (int r = interlace_first[p]; r < height; r += interlace_step[p])
           lzw_decode_line(file, decoder, image->rows[r], width);
     } else {
-      for (int r = 0; r < height; r++) lzw_decode_line(file, decoder, image->rows[r], width);
+      lzw_decode_rows(file, decoder, image->rows, height, width);
     }
   }
   lzw_skip_rest(file, decoder);
