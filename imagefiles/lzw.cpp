@@ -16,6 +16,9 @@ constexpr int FLUSH = 4096;
 constexpr int HASH_SIZE = 8192;
 // What the code reader gives once only zero bits are left (see LzwDecoder).
 constexpr int ZERO_FILL = 4096;
+// Rows this wide or wider are decoded one call each by lzw_decode_rows: the
+// cost of a call is lost in theirs.
+constexpr int WIDE_ROW = 256;
 
 constexpr uint32_t code_mask[13] = {0, 1, 3, 7, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095};
 
@@ -163,11 +166,14 @@ struct Refill {
 }
 
 // Decodes rows[0], rows[1], ... of n pixels each exactly as one
-// lzw_decode_line call per row would, up to row_count rows: a row that ends
-// otherwise than complete in clean mode (it stopped, or the decoder is in
-// literal mode) is the last one. Gives the number of rows decoded. Going
-// on to the next row without returning spares each row the decoder's state
-// written back and read again, which is much of the cost of a narrow row.
+// lzw_decode_line call per row would, up to row_count rows (one when
+// many_rows is false): a row that ends otherwise than complete in clean
+// mode (it stopped, or the decoder is in literal mode) is the last one.
+// Gives the number of rows decoded. Going on to the next row without
+// returning spares each row the decoder's state written back and read
+// again, which is much of the cost of a narrow row; a wide row gains
+// nothing from it, and the one-row form keeps the loops' registers freer.
+template <bool many_rows>
 int decode_rows(FILE *file, LzwDecoder *d, uint8_t *const *rows, int row_count, int n) {
   uint8_t *dst = rows[0];
   int row = 0;
@@ -474,7 +480,7 @@ end_code:
 complete:
   d->last_code = last;
   d->stack_count = sp;
-  if (d->clean && ++row < row_count) {
+  if (many_rows && d->clean && ++row < row_count) {
     // The next row, as a new call would begin it in clean mode: the
     // characters left on the stack first.
     dst = rows[row];
@@ -627,10 +633,14 @@ void lzw_decoder_init(FILE *file, LzwDecoder *d) {
   d->clean = 1;
 }
 
-void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) { decode_rows(file, d, &dst, 1, n); }
+void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) { decode_rows<false>(file, d, &dst, 1, n); }
 
 void lzw_decode_rows(FILE *file, LzwDecoder *d, uint8_t *const *rows, int count, int n) {
-  for (int r = 0; r < count;) r += decode_rows(file, d, rows + r, count - r, n);
+  if (n >= WIDE_ROW) {
+    for (int r = 0; r < count; r++) decode_rows<false>(file, d, rows + r, 1, n);
+    return;
+  }
+  for (int r = 0; r < count;) r += decode_rows<true>(file, d, rows + r, count - r, n);
 }
 
 void lzw_skip_rest(FILE *file, LzwDecoder *d) {
