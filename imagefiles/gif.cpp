@@ -53,7 +53,7 @@ void read_raster(FILE *file, GifImage *image, PixelBudget *budget) {
         for (int r = interlace_first[p]; r < height; r += interlace_step[p])
           lzw_decode_line(file, decoder, image->rows[r], width);
     } else {
-      for (int r = 0; r < height; r++) lzw_decode_line(file, decoder, image->rows[r], width);
+      lzw_decode_rows(file, decoder, image->rows, height, width);
     }
   }
   lzw_skip_rest(file, decoder);
@@ -199,10 +199,13 @@ void gif_colour_table_read(FILE *file, GifColourTable *table) {
   if (table->length > 256) table->length = 256;
   mem_free(table->colours);
   table->colours = static_cast<Colour *>(mem_alloc_zero(long(table->length) * long(sizeof(Colour))));
+  gif_colours_read(file, table->colours, table->length);
+}
+
+void gif_colours_read(FILE *file, Colour *colours, int n) {
   uint8_t rgb[256 * 3];
-  gif_read_bytes(file, rgb, table->length * 3);
-  for (int i = 0; i < table->length; i++)
-    table->colours[i] = colour_rgb(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+  gif_read_bytes(file, rgb, n * 3);
+  for (int i = 0; i < n; i++) colours[i] = colour_rgb(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
 }
 
 void gif_colour_table_write(FILE *file, const GifColourTable *table) {
@@ -227,6 +230,14 @@ void gif_screen_free(GifScreen *screen) {
 }
 
 void gif_screen_read(FILE *file, GifScreen *screen) {
+  gif_screen_descriptor_read(file, screen);
+  if (screen->has_cmap) {
+    screen->cmap->length = 1 << screen->cmap_depth;
+    gif_colour_table_read(file, screen->cmap);
+  }
+}
+
+void gif_screen_descriptor_read(FILE *file, GifScreen *screen) {
   screen->width = gif_read_word(file);
   screen->height = gif_read_word(file);
   int flags = gif_read_byte(file);
@@ -236,10 +247,6 @@ void gif_screen_read(FILE *file, GifScreen *screen) {
   screen->cmap_depth = (flags & 7) + 1;
   screen->bgcolour = gif_read_byte(file);
   screen->aspect = gif_read_byte(file);
-  if (screen->has_cmap) {
-    screen->cmap->length = 1 << screen->cmap_depth;
-    gif_colour_table_read(file, screen->cmap);
-  }
 }
 
 void gif_screen_write(FILE *file, const GifScreen *screen) {

@@ -88,12 +88,17 @@ GifColourTable *gif_colour_table_new();
 void gif_colour_table_free(GifColourTable *table);
 // Allocates table->length colours and reads them (length limited to 256).
 void gif_colour_table_read(FILE *file, GifColourTable *table);
+// Reads n RGB triples (n at most 256) into colours, which has room for them.
+void gif_colours_read(FILE *file, Colour *colours, int n);
 void gif_colour_table_write(FILE *file, const GifColourTable *table);
 
 // Logical screen descriptor and global colour table.
 GifScreen *gif_screen_new();
 void gif_screen_free(GifScreen *screen);
 void gif_screen_read(FILE *file, GifScreen *screen);
+// The descriptor alone: size, flags, background and aspect (the global
+// table, when there is one, follows it in the file).
+void gif_screen_descriptor_read(FILE *file, GifScreen *screen);
 void gif_screen_write(FILE *file, const GifScreen *screen);
 
 // Extensions: label, sub-blocks, terminator.

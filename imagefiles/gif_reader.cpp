@@ -22,9 +22,25 @@ int transparent_index(const GifExtension *extension) {
   return b->bytes[3];
 }
 
+// The transparent index of the graphic control extension whose label has
+// just been read, or -1 for any other extension; its sub-blocks are read up
+// to the terminator. The same answer as transparent_index on the extension
+// read into a tree, without building one.
+int read_extension_transparency(FILE *file, int label) {
+  int transparent = -1;
+  uint8_t bytes[256];
+  for (int k = 0;; k++) {
+    int size = gif_read_byte(file);
+    if (size == 0) break;
+    gif_read_bytes(file, bytes, size);
+    if (k == 0 && label == 249 && size == 4 && (bytes[0] & 1)) transparent = bytes[3];
+    if (feof(file)) break;
+  }
+  return transparent;
+}
+
 // Everything one read holds, freed on every way out.
 struct GifRead {
-  GifFile *gif;
   LzwDecoder *decoder;
   uint8_t *scratch;
   int max_index;  // largest pixel value met
@@ -32,7 +48,6 @@ struct GifRead {
 };
 
 int fail(ImageReader *reader, GifRead *g, const char *message) {
-  gif_free(g->gif);
   lzw_decoder_free(g->decoder);
   mem_free(g->scratch);
   reader->status = -1;
@@ -65,44 +80,40 @@ int fail(ImageReader *reader, GifRead *g, const char *message) {
 }  // namespace
 
 int image_read_gif(ImageReader *reader) {
-  GifRead g = {nullptr, nullptr, nullptr, -1, 0};
+  GifRead g = {nullptr, nullptr, -1, 0};
   reader->status = 1;
   if (!reader->stream) return fail(reader, &g, "The file is not open.");
   FILE *file = reader->stream;
-  g.gif = gif_new();
-  if (!g.gif) return fail(reader, &g, "Ran out of memory.");
-  for (int i = 0; i < 6; i++) g.gif->signature[i] = char(gif_read_byte(file));
-  if (std::memcmp(g.gif->signature, "GIF", 3) != 0) return fail(reader, &g, "The file is not GIF.");
-  GifScreen *screen = g.gif->screen;
-  gif_screen_read(file, screen);
+  // The header, the screen, the extensions before the image and its
+  // descriptor are read into records of this call: none of them outlives
+  // it, so none is allocated.
+  char signature[6];
+  for (char &c : signature) c = char(gif_read_byte(file));
+  if (std::memcmp(signature, "GIF", 3) != 0) return fail(reader, &g, "The file is not GIF.");
+  GifScreen screen = {};
+  gif_screen_descriptor_read(file, &screen);
+  Colour global[256], local[256];
+  const int global_length = screen.has_cmap ? 1 << screen.cmap_depth : 0;
+  gif_colours_read(file, global, global_length);
 
-  GifBlock *block = gif_block_new();
   int transparent = -1;
   for (;;) {
-    block->intro = gif_read_byte(file);
-    if (block->intro == ',') {
-      block->image = gif_image_new();
-      gif_add_block(g.gif, block);
-      break;
-    }
-    if (block->intro == '!') {
-      GifExtension *extension = gif_extension_new();
-      gif_extension_read(file, extension);
-      int t = transparent_index(extension);
+    int intro = gif_read_byte(file);
+    if (intro == ',') break;
+    if (intro == '!') {
+      int t = read_extension_transparency(file, gif_read_byte(file));
       if (t >= 0) transparent = t;
-      gif_extension_free(extension);
       continue;
     }
-    gif_block_free(block);
     return fail(reader, &g, "No GIF image block found.");
   }
 
-  GifImage *image = block->image;
-  gif_image_descriptor_read(file, image);
-  reader->width = image->width;
-  reader->height = image->height;
+  GifImage image = {};
+  gif_image_descriptor_read(file, &image);
+  reader->width = image.width;
+  reader->height = image.height;
   reader->pass = 1;
-  reader->passes = image->interlace ? 4 : 1;
+  reader->passes = image.interlace ? 4 : 1;
   reader->row = 0;
   reader->rows_done = 0;
   reader->row_span = 1;
@@ -114,22 +125,21 @@ int image_read_gif(ImageReader *reader) {
   if (!reader_check(reader, reader->on_start)) return fail(reader, &g, nullptr);
   reader->status = 2;
 
-  if (image->has_cmap) {
-    image->cmap->length = 1 << image->cmap_depth;
-    gif_colour_table_read(file, image->cmap);
-  }
-  GifColourTable *table = image->cmap->length > 0 ? image->cmap : screen->cmap;
+  const int local_length = image.has_cmap ? 1 << image.cmap_depth : 0;
+  gif_colours_read(file, local, local_length);
+  Colour *const table = local_length > 0 ? local : global;
+  const int table_length = local_length > 0 ? local_length : global_length;
   if (transparent >= 0) {
-    if (image->has_cmap && transparent < image->cmap->length)
-      image->cmap->colours[transparent] |= 0xFF;
-    else if (transparent < screen->cmap->length)
-      screen->cmap->colours[transparent] |= 0xFF;
+    if (image.has_cmap && transparent < local_length)
+      local[transparent] |= 0xFF;
+    else if (transparent < global_length)
+      global[transparent] |= 0xFF;
   }
   // Every byte value has an entry, so pixels past the table index nothing
   // outside it: they show opaque black.
   Colour lookup[256];
-  const int known = table->length < 256 ? table->length : 256;
-  if (known > 0) std::memcpy(lookup, table->colours, size_t(known) * sizeof(Colour));
+  const int known = table_length;
+  if (known > 0) std::memcpy(lookup, table, size_t(known) * sizeof(Colour));
   for (int i = known; i < 256; i++) lookup[i] = colour_rgb(0, 0, 0);
   uint8_t map_table[256];
   const uint8_t *map = nullptr;
@@ -138,7 +148,7 @@ int image_read_gif(ImageReader *reader) {
     map = map_table;
     reader->palette = palette_create(reader->target_palette->count, reader->target_palette->colours);
   } else if (reader->depth == 8) {
-    reader->palette = palette_create(table->length, table->colours);
+    reader->palette = palette_create(table_length, table);
   }
   if (!reader_check(reader, reader->on_colours)) return fail(reader, &g, nullptr);
 
@@ -152,8 +162,17 @@ int image_read_gif(ImageReader *reader) {
   g.decoder->rows_blank = reader->depth == 8;
   // Codes of up to 8 bits cannot name a pixel past a table of 2^bits entries.
   int code_size = g.decoder->min_code_size;
-  g.scan = reader->depth == 8 && !map && !(code_size <= 8 && (1 << code_size) <= table->length);
-  if (!image->interlace) {
+  g.scan = reader->depth == 8 && !map && !(code_size <= 8 && (1 << code_size) <= table_length);
+  if (!image.interlace && reader->depth == 8 && !map && !reader_watches_rows(reader)) {
+    // Nothing looks at a row before the last one is done: decoded in one go.
+    lzw_decode_rows(file, g.decoder, reader->rows8, reader->height, reader->width);
+    for (int r = 0; r < reader->height && g.scan; r++) {
+      const uint8_t *line = reader->rows8[r];
+      for (int x = 0; x < reader->width; x++) g.max_index = line[x] > g.max_index ? line[x] : g.max_index;
+    }
+    reader->row = reader->height - 1;
+    reader->rows_done = reader->height;
+  } else if (!image.interlace) {
     for (int r = 0; r < reader->height; r++) {
       decode_row(reader, &g, r, map, lookup);
       reader->rows_done++;
@@ -181,8 +200,6 @@ int image_read_gif(ImageReader *reader) {
   }
   lzw_decoder_free(g.decoder);
   g.decoder = nullptr;
-  gif_free(g.gif);
-  g.gif = nullptr;
   mem_free(g.scratch);
   g.scratch = nullptr;
   if (!reader_check(reader, reader->on_finish)) return fail(reader, &g, nullptr);

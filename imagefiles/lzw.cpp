@@ -16,6 +16,9 @@ constexpr int FLUSH = 4096;
 constexpr int HASH_SIZE = 8192;
 // What the code reader gives once only zero bits are left (see LzwDecoder).
 constexpr int ZERO_FILL = 4096;
+// Rows this wide or wider are decoded one call each by lzw_decode_rows: the
+// cost of a call is lost in theirs.
+constexpr int WIDE_ROW = 256;
 
 constexpr uint32_t code_mask[13] = {0, 1, 3, 7, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095};
 
@@ -162,123 +165,22 @@ struct Refill {
   return {buffer, count, ended};
 }
 
-// ---- encoder ----
-
-void hash_clear(LzwEncoder *e) { std::memset(e->hash, 0xFF, sizeof e->hash); }
-
-inline int hash_slot(uint32_t key) { return int((key ^ (key >> 12)) & (HASH_SIZE - 1)); }
-
-inline int hash_find(const LzwEncoder *e, uint32_t key) {
-  for (int slot = hash_slot(key);; slot = (slot + 1) & (HASH_SIZE - 1)) {
-    uint32_t entry = e->hash[slot];
-    if (entry >= 0xFFFFF000u) return -1;
-    if ((entry >> 12) == key) return int(entry & 0xFFF);
-  }
-}
-
-inline void hash_insert(LzwEncoder *e, uint32_t key, int code) {
-  int slot = hash_slot(key);
-  while (e->hash[slot] < 0xFFFFF000u) slot = (slot + 1) & (HASH_SIZE - 1);
-  e->hash[slot] = (key << 12) | uint32_t(code);
-}
-
-void put_byte(FILE *file, LzwEncoder *e, int byte) {
-  if (e->done) return;
-  if (e->output_length == 255) {
-    gif_write_byte(file, 255);
-    gif_write_bytes(file, e->buffer, 255);
-    e->output_length = 0;
-  }
-  e->buffer[e->output_length++] = uint8_t(byte);
-}
-
-void flush_output(FILE *file, LzwEncoder *e) {
-  if (e->done) return;
-  if (e->output_length > 0) {
-    gif_write_byte(file, e->output_length);
-    gif_write_bytes(file, e->buffer, e->output_length);
-    e->output_length = 0;
-  }
-  gif_write_byte(file, 0);
-  e->done = 1;
-}
-
-void put_code(FILE *file, LzwEncoder *e, int code) {
-  if (code == FLUSH) {
-    while (e->bit_count > 0) {
-      put_byte(file, e, int(e->bit_buffer & 0xFF));
-      e->bit_buffer >>= 8;
-      e->bit_count = e->bit_count > 8 ? e->bit_count - 8 : 0;
-    }
-    e->bit_buffer = 0;
-    e->bit_count = 0;
-    flush_output(file, e);
-  } else {
-    e->bit_buffer |= uint32_t(code) << e->bit_count;
-    e->bit_count += e->running_bits;
-    while (e->bit_count >= 8) {
-      put_byte(file, e, int(e->bit_buffer & 0xFF));
-      e->bit_buffer >>= 8;
-      e->bit_count -= 8;
-    }
-  }
-  if (e->running_code >= e->max_code && code <= MAX_CODE) {
-    e->running_bits++;
-    e->max_code = 1 << e->running_bits;
-  }
-}
-
-}  // namespace
-
-LzwDecoder *lzw_decoder_new() {
-  // The fields up to clean are zeroed; the tables after them are the clean
-  // mode's own and lzw_decoder_init sets every entry they read, so a small
-  // picture does not pay for clearing them twice.
-  auto *d = static_cast<LzwDecoder *>(mem_alloc(sizeof(LzwDecoder)));
-  if (!d) return nullptr;
-  std::memset(d, 0, offsetof(LzwDecoder, strings));
-  d->row_before = nullptr;
-  d->row_before_size = 0;
-  return d;
-}
-
-void lzw_decoder_free(LzwDecoder *decoder) {
-  if (!decoder) return;
-  mem_free(decoder->row_before);
-  mem_free(decoder);
-}
-
-void lzw_decoder_init(FILE *file, LzwDecoder *d) {
-  int m = gif_read_byte(file);
-  d->min_code_size = m;
-  d->done = 0;
-  d->position = 0;
-  d->size = 0;
-  // Code sizes above 11 leave no room for a single code; lzw_decode_line then
-  // decodes nothing. The fields stay within their tables either way.
-  int safe = m > 11 ? 11 : m;
-  d->clear_code = 1 << safe;
-  d->end_code = d->clear_code + 1;
-  d->running_code = d->clear_code + 2;
-  d->running_bits = safe + 1;
-  d->max_code = 1 << d->running_bits;
-  d->stack_count = 0;
-  d->last_code = LZW_NO_CODE;
-  d->bit_count = 0;
-  d->bit_buffer = 0;
-  for (int c = 0; c < d->clear_code; c++) d->strings[c] = LzwString{uint8_t(c), 0, 0};
-  d->strings[d->clear_code] = LzwString{0, LZW_UNSET, 0};
-  d->strings[d->end_code] = LzwString{0, LZW_UNSET, 0};
-  d->strings[ZERO_FILL] = LzwString{0, LZW_UNSET, 0};
-  for (int c = 0; c <= d->end_code; c++) d->prefix[c] = LZW_NO_CODE;
-  d->clean = 1;
-}
-
-void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
-  if (n <= 0) return;
+// Decodes rows[0], rows[1], ... of n pixels each exactly as one
+// lzw_decode_line call per row would, up to row_count rows (one when
+// many_rows is false): a row that ends otherwise than complete in clean
+// mode (it stopped, or the decoder is in literal mode) is the last one.
+// Gives the number of rows decoded. Going on to the next row without
+// returning spares each row the decoder's state written back and read
+// again, which is much of the cost of a narrow row; a wide row gains
+// nothing from it, and the one-row form keeps the loops' registers freer.
+template <bool many_rows>
+int decode_rows(FILE *file, LzwDecoder *d, uint8_t *const *rows, int row_count, int n) {
+  uint8_t *dst = rows[0];
+  int row = 0;
+  if (n <= 0) return 1;
   if (d->min_code_size > 11) {
     if (d->rows_blank) std::memset(dst, 0, size_t(n));
-    return;
+    return 1;
   }
   // Everything the loops change lives in locals (row writes could otherwise
   // alias every field) and is written back on the way out. Inside a
@@ -341,7 +243,7 @@ void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) {
   const int waiting = d->stack_count;
   int sp = waiting;
   uint8_t *const stack = d->stack;
-  const int stack_kept = !d->clean && waiting > 0;
+  int stack_kept = !d->clean && waiting > 0;
   if (stack_kept) std::memcpy(d->stack_before, stack, size_t(waiting));
   {
     int take = sp < n ? sp : n;
@@ -578,6 +480,17 @@ end_code:
 complete:
   d->last_code = last;
   d->stack_count = sp;
+  if (many_rows && d->clean && ++row < row_count) {
+    // The next row, as a new call would begin it in clean mode: the
+    // characters left on the stack first.
+    dst = rows[row];
+    stack_kept = 0;
+    int take = sp < n ? sp : n;
+    reverse_copy(dst, stack + sp - take, take);
+    i = take;
+    sp -= take;
+    goto clean;
+  }
   goto save;
 
 stopped:
@@ -605,6 +518,129 @@ save:
   d->running_code = running_code;
   d->running_bits = running_bits;
   d->max_code = max_code;
+  return row + 1;
+}
+
+// ---- encoder ----
+
+void hash_clear(LzwEncoder *e) { std::memset(e->hash, 0xFF, sizeof e->hash); }
+
+inline int hash_slot(uint32_t key) { return int((key ^ (key >> 12)) & (HASH_SIZE - 1)); }
+
+inline int hash_find(const LzwEncoder *e, uint32_t key) {
+  for (int slot = hash_slot(key);; slot = (slot + 1) & (HASH_SIZE - 1)) {
+    uint32_t entry = e->hash[slot];
+    if (entry >= 0xFFFFF000u) return -1;
+    if ((entry >> 12) == key) return int(entry & 0xFFF);
+  }
+}
+
+inline void hash_insert(LzwEncoder *e, uint32_t key, int code) {
+  int slot = hash_slot(key);
+  while (e->hash[slot] < 0xFFFFF000u) slot = (slot + 1) & (HASH_SIZE - 1);
+  e->hash[slot] = (key << 12) | uint32_t(code);
+}
+
+void put_byte(FILE *file, LzwEncoder *e, int byte) {
+  if (e->done) return;
+  if (e->output_length == 255) {
+    gif_write_byte(file, 255);
+    gif_write_bytes(file, e->buffer, 255);
+    e->output_length = 0;
+  }
+  e->buffer[e->output_length++] = uint8_t(byte);
+}
+
+void flush_output(FILE *file, LzwEncoder *e) {
+  if (e->done) return;
+  if (e->output_length > 0) {
+    gif_write_byte(file, e->output_length);
+    gif_write_bytes(file, e->buffer, e->output_length);
+    e->output_length = 0;
+  }
+  gif_write_byte(file, 0);
+  e->done = 1;
+}
+
+void put_code(FILE *file, LzwEncoder *e, int code) {
+  if (code == FLUSH) {
+    while (e->bit_count > 0) {
+      put_byte(file, e, int(e->bit_buffer & 0xFF));
+      e->bit_buffer >>= 8;
+      e->bit_count = e->bit_count > 8 ? e->bit_count - 8 : 0;
+    }
+    e->bit_buffer = 0;
+    e->bit_count = 0;
+    flush_output(file, e);
+  } else {
+    e->bit_buffer |= uint32_t(code) << e->bit_count;
+    e->bit_count += e->running_bits;
+    while (e->bit_count >= 8) {
+      put_byte(file, e, int(e->bit_buffer & 0xFF));
+      e->bit_buffer >>= 8;
+      e->bit_count -= 8;
+    }
+  }
+  if (e->running_code >= e->max_code && code <= MAX_CODE) {
+    e->running_bits++;
+    e->max_code = 1 << e->running_bits;
+  }
+}
+
+}  // namespace
+
+LzwDecoder *lzw_decoder_new() {
+  // The fields up to clean are zeroed; the tables after them are the clean
+  // mode's own and lzw_decoder_init sets every entry they read, so a small
+  // picture does not pay for clearing them twice.
+  auto *d = static_cast<LzwDecoder *>(mem_alloc(sizeof(LzwDecoder)));
+  if (!d) return nullptr;
+  std::memset(d, 0, offsetof(LzwDecoder, strings));
+  d->row_before = nullptr;
+  d->row_before_size = 0;
+  return d;
+}
+
+void lzw_decoder_free(LzwDecoder *decoder) {
+  if (!decoder) return;
+  mem_free(decoder->row_before);
+  mem_free(decoder);
+}
+
+void lzw_decoder_init(FILE *file, LzwDecoder *d) {
+  int m = gif_read_byte(file);
+  d->min_code_size = m;
+  d->done = 0;
+  d->position = 0;
+  d->size = 0;
+  // Code sizes above 11 leave no room for a single code; lzw_decode_line then
+  // decodes nothing. The fields stay within their tables either way.
+  int safe = m > 11 ? 11 : m;
+  d->clear_code = 1 << safe;
+  d->end_code = d->clear_code + 1;
+  d->running_code = d->clear_code + 2;
+  d->running_bits = safe + 1;
+  d->max_code = 1 << d->running_bits;
+  d->stack_count = 0;
+  d->last_code = LZW_NO_CODE;
+  d->bit_count = 0;
+  d->bit_buffer = 0;
+  for (int c = 0; c < d->clear_code; c++) d->strings[c] = LzwString{uint8_t(c), 0, 0};
+  d->strings[d->clear_code] = LzwString{0, LZW_UNSET, 0};
+  d->strings[d->end_code] = LzwString{0, LZW_UNSET, 0};
+  d->strings[ZERO_FILL] = LzwString{0, LZW_UNSET, 0};
+  for (int c = 0; c <= d->end_code; c++) d->prefix[c] = LZW_NO_CODE;
+  d->clean = 1;
+}
+
+void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) { decode_rows<false>(file, d, &dst, 1, n); }
+
+void lzw_decode_rows(FILE *file, LzwDecoder *d, uint8_t *const *rows, int count, int n) {
+  if (n >= WIDE_ROW) {
+    for (int r = 0; r < count; r++) decode_rows<false>(file, d, rows + r, 1, n);
+    return;
+  }
+  for (int r = 0; r < count;) r += decode_rows<true>(file, d, rows + r, count - r, n);
 }
 
 void lzw_skip_rest(FILE *file, LzwDecoder *d) {

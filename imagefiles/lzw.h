@@ -93,6 +93,9 @@ void lzw_decoder_init(FILE *file, LzwDecoder *decoder);
 // Fills destination[0..n-1]; a corrupt stream stops the row, keeping the
 // pixels stored before the stop.
 void lzw_decode_line(FILE *file, LzwDecoder *decoder, uint8_t *destination, int n);
+// Fills rows[0..count-1], n pixels each, the same as one lzw_decode_line
+// per row in that order, with less work per row.
+void lzw_decode_rows(FILE *file, LzwDecoder *decoder, uint8_t *const *rows, int count, int n);
 // Skips the remaining sub-blocks up to the terminator.
 void lzw_skip_rest(FILE *file, LzwDecoder *decoder);
 

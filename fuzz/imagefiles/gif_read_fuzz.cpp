@@ -21,7 +21,8 @@ namespace {
 
 // Row widths come from the last byte: one width for all rows, or widths
 // that change from row to row; so does whether the rows are given as blank,
-// which must decode as the plain rules decode zeroed rows.
+// which must decode as the plain rules decode zeroed rows, and whether rows
+// of one width are decoded several in a call.
 void compare_decoders(const uint8_t *data, size_t size) {
   static LzwReference *reference = new LzwReference;
   FILE *f = fmemopen(const_cast<uint8_t *>(data), size, "rb");
@@ -31,14 +32,26 @@ void compare_decoders(const uint8_t *data, size_t size) {
   reference->init(data, long(size));
   int seed = data[size - 1];
   d->rows_blank = (seed >> 1) & 1;
-  static uint8_t a[1024], b[1024];
-  for (int row = 0; row < 200 && !(reference->done && d->done && row > 2); row++) {
+  static uint8_t a[8][1024], b[1024];
+  // Rows of one width go through lzw_decode_rows in groups of up to 8 when
+  // bit 2 of the seed is set.
+  const int group = !(seed & 1) && (seed & 4) ? 1 + (seed >> 3) % 8 : 1;
+  for (int row = 0; row < 200 && !(reference->done && d->done && row > 2); row += group) {
     int width = seed & 1 ? 1 + (seed * 37 + row * 11) % 1000 : 1 + seed * 3;
-    std::memset(a, 0x5A, size_t(width));
-    std::memset(b, d->rows_blank ? 0 : 0x5A, size_t(width));
-    lzw_decode_line(f, d, a, width);
-    reference->decode_line(b, width);
-    if (std::memcmp(a, b, size_t(width)) != 0) abort();
+    uint8_t *rows[8];
+    for (int k = 0; k < group; k++) {
+      rows[k] = a[k];
+      std::memset(a[k], 0x5A, size_t(width));
+    }
+    if (group > 1)
+      lzw_decode_rows(f, d, rows, group, width);
+    else
+      lzw_decode_line(f, d, a[0], width);
+    for (int k = 0; k < group; k++) {
+      std::memset(b, d->rows_blank ? 0 : 0x5A, size_t(width));
+      reference->decode_line(b, width);
+      if (std::memcmp(a[k], b, size_t(width)) != 0) abort();
+    }
   }
   lzw_decoder_free(d);
   fclose(f);

@@ -350,21 +350,32 @@ Bytes random_raster(Lcg &rng, int m, int codes) {
 
 // The decoder against the plain rules, row by row, on the raster: into rows
 // that hold pixels already, and into rows the decoder is told are blank,
-// which must come out as the plain rules leave zeroed rows.
+// which must come out as the plain rules leave zeroed rows. Rows of one
+// width are also decoded all in one lzw_decode_rows call.
 void expect_same_rows(const Bytes &raster, const std::vector<int> &widths) {
-  for (int blank = 0; blank <= 1; blank++) {
-    SCOPED_TRACE(blank ? "blank rows" : "rows holding 0x55");
+  bool one_width = std::all_of(widths.begin(), widths.end(), [&](int w) { return w == widths[0]; });
+  for (int way = 0; way < (one_width ? 4 : 2); way++) {
+    const int blank = way & 1, together = way >> 1;
+    SCOPED_TRACE(testing::Message() << (blank ? "blank rows" : "rows holding 0x55")
+                                    << (together ? ", all in one call" : ", one call a row"));
     FILE *f = stream_of(raster);
     LzwDecoder *d = lzw_decoder_new();
     lzw_decoder_init(f, d);
     d->rows_blank = blank;
     auto *ref = new LzwReference;
     ref->init(raster.data(), long(raster.size()));
+    std::vector<Bytes> got;
+    for (int w : widths) got.emplace_back(size_t(w), 0x55);
+    if (together) {
+      std::vector<uint8_t *> rows;
+      for (Bytes &row : got) rows.push_back(row.data());
+      lzw_decode_rows(f, d, rows.data(), int(rows.size()), widths[0]);
+    }
     for (size_t r = 0; r < widths.size(); r++) {
-      Bytes a(size_t(widths[r]), 0x55), b(size_t(widths[r]), blank ? 0 : 0x55);
-      lzw_decode_line(f, d, a.data(), widths[r]);
+      Bytes b(size_t(widths[r]), blank ? 0 : 0x55);
+      if (!together) lzw_decode_line(f, d, got[r].data(), widths[r]);
       ref->decode_line(b.data(), widths[r]);
-      ASSERT_EQ(a, b) << "row " << r << " of width " << widths[r];
+      ASSERT_EQ(got[r], b) << "row " << r << " of width " << widths[r];
     }
     delete ref;
     lzw_decoder_free(d);
