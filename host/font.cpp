@@ -324,6 +324,7 @@ int host_text_out(host_device dh, int x, int y, const char* text, int length) {
     host_rect box{int32_t(gx), int32_t(gy), g.w, g.h};
     for (const host_rect& cr : clips) {
       host_rect q = rect_intersect(box, cr);
+      touch(*d, q);
       for (int yy = q.y; yy < q.y + q.h; yy++) {
         const uint8_t* cov = g.coverage.data() + size_t(yy - box.y) * size_t(g.w) + size_t(q.x - box.x);
         if (p->bits == 32) {
@@ -352,6 +353,5 @@ int host_text_out(host_device dh, int x, int y, const char* text, int length) {
       }
     }
   }
-  touch(*d);
   return 1;
 }
