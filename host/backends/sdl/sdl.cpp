@@ -366,8 +366,8 @@ void present(window_obj& w) {
     for (const host_rect& r : w.damage)
       if (host_rect q = rect_intersect(r, room); !rect_empty(q)) rects.push_back(q);
   }
-  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
   if (whole && (n != 1 || room.w < s->w || room.h < s->h)) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
   std::vector<uint32_t> wide;
   std::vector<SDL_Rect> sent;
   for (const host_rect& r : rects) {
