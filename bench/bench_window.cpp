@@ -16,7 +16,9 @@
 //   peak_rss_mb_*         the peak resident memory of a whole war
 // then each against its goal, and RATIO lines (goal / measured).
 //
-// Usage: bench_window [RUNS] (default 5). Not part of the test run.
+// Usage: bench_window [RUNS] (default 5). KR_BENCH_GAME names another build
+// of the program to measure (a copy of an older one, say). Not part of the
+// test run.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -72,6 +74,12 @@ uint64_t now_us() {
 }
 
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The program measured: this build's, unless KR_BENCH_GAME names another.
+std::string game_path() {
+  const char* other = std::getenv("KR_BENCH_GAME");
+  return other && *other ? std::string(other) : std::string(KR_GAME);
+}
 
 // A saved war: both maps 9 x 9 grass with eight cities, nothing seen, the
 // Standard strategy, 5 shots. Humania's cities are spread out so that the
@@ -305,7 +313,7 @@ run_figures war_headless(const fs::path& work) {
   s.close();
   run_figures f;
   uint64_t started = now_us();
-  child c = spawn({KR_GAME}, work, {"KR_HOST=headless", "KR_HOST_SCRIPT=script.txt", "KR_HOST_TIMES=1"},
+  child c = spawn({game_path()}, work, {"KR_HOST=headless", "KR_HOST_SCRIPT=script.txt", "KR_HOST_TIMES=1"},
                   work / "game.out", work / "game.err");
   if (!reap(c, 120000)) end(c);
   f.rss_mb = double(c.usage.ru_maxrss) / 1024.0;
@@ -350,7 +358,7 @@ run_figures war_sdl(const fs::path& work, const std::string& display) {
   fs::path log = work / "log";
   run_figures f;
   uint64_t started = now_us();
-  child c = spawn({KR_GAME}, work, {"KR_HOST=sdl", "DISPLAY=" + display, "KR_HOST_TIMES=1"}, work / "game.out",
+  child c = spawn({game_path()}, work, {"KR_HOST=sdl", "DISPLAY=" + display, "KR_HOST_TIMES=1"}, work / "game.out",
                   work / "game.err");
   auto fail = [&](const char* why) {
     std::fprintf(stderr, "bench_window: sdl run in %s: %s\n", work.c_str(), why);

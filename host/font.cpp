@@ -6,6 +6,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <string>
 #include <system_error>
 #include <pthread.h>
 #include <thread>
@@ -13,6 +16,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 #include FT_ADVANCES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
@@ -36,15 +40,36 @@ struct glyph {
   std::vector<uint8_t> coverage;  // w * h, 0..255
 };
 
-struct font_obj {
+// One open face per font file, whatever the sizes made of it: opening
+// reads and checks the file's tables each time.
+struct shared_face {
   FT_Face face = nullptr;
-  int height = 0, ascent = 0, descent = 0, max_w = 0, ave_w = 0;
-  bool embolden = false;
-  glyph glyphs[256];
-  ~font_obj() {
+  ~shared_face() {
     if (face) FT_Done_Face(face);
   }
 };
+
+// A font: its own size of a shared face, made active before each use.
+struct font_obj {
+  std::shared_ptr<shared_face> shared;
+  FT_Face face = nullptr;
+  FT_Size size = nullptr;
+  int height = 0, ascent = 0, descent = 0, max_w = 0, ave_w = 0;
+  bool embolden = false;
+  bool sheared = false;  // italic asked for, upright face
+  glyph glyphs[256];
+  ~font_obj() {
+    if (size) FT_Done_Size(size);
+  }
+};
+
+// Makes the font's size and slant the face's current ones.
+void activate(font_obj& f) {
+  FT_Activate_Size(f.size);
+  // No italic face: slant the upright one.
+  FT_Matrix shear{0x10000, 0x3333, 0, 0x10000};
+  FT_Set_Transform(f.face, f.sheared ? &shear : nullptr, nullptr);
+}
 
 FT_Library library() {
   static FT_Library lib = [] {
@@ -64,6 +89,7 @@ table<font_obj, K_FONT>& fonts() {
 // the face's slot and records its advance; false when it has none.
 bool load_outline(font_obj& f, glyph& g, unsigned code) {
   g.measured = true;
+  activate(f);
   FT_UInt index = FT_Get_Char_Index(f.face, code & 0xFF);
   if (FT_Load_Glyph(f.face, index, FT_LOAD_DEFAULT) != 0) return false;
   FT_GlyphSlot slot = f.face->glyph;
@@ -130,6 +156,21 @@ warm_up& warming() {
   return w;
 }
 
+// The open face of a file, opened when no font uses it yet; null when
+// FreeType cannot open it.
+std::shared_ptr<shared_face> face_of(const char* file, int index) {
+  static std::map<std::pair<std::string, int>, std::weak_ptr<shared_face>> open;
+  std::weak_ptr<shared_face>& slot = open[{file, index}];
+  if (std::shared_ptr<shared_face> s = slot.lock()) return s;
+  auto s = std::make_shared<shared_face>();
+  if (FT_New_Face(library(), file, index, &s->face) != 0) {
+    s->face = nullptr;
+    return nullptr;
+  }
+  slot = s;
+  return s;
+}
+
 bool open_face(font_obj& f, const char* face, int height, int weight, bool italic) {
   warming().join();
   if (!fontconfig_ready() || !library()) return false;
@@ -153,18 +194,17 @@ bool open_face(font_obj& f, const char* face, int height, int weight, bool itali
   FcPatternGetInteger(match, FC_INDEX, 0, &index);
   FcPatternGetInteger(match, FC_SLANT, 0, &slant);
   FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
-  if (ok) ok = FT_New_Face(library(), reinterpret_cast<const char*>(file), index, &f.face) == 0;
+  if (ok) f.shared = face_of(reinterpret_cast<const char*>(file), index);
   FcPatternDestroy(match);
-  if (!ok) {
-    f.face = nullptr;
+  if (!f.shared) return false;
+  f.face = f.shared->face;
+  if (FT_New_Size(f.face, &f.size) != 0) {
+    f.size = nullptr;
     return false;
   }
   f.embolden = embolden;
-  if (italic && slant == FC_SLANT_ROMAN) {
-    // No italic face: slant the upright one.
-    FT_Matrix shear{0x10000, 0x3333, 0, 0x10000};
-    FT_Set_Transform(f.face, &shear, nullptr);
-  }
+  f.sheared = italic && slant == FC_SLANT_ROMAN;
+  activate(f);
   return true;
 }
 
@@ -206,6 +246,7 @@ bool is_latin1_char(unsigned c) { return c >= 32 && c < 256 && (c < 127 || c >= 
 // advance table, scaled, ranks the codes without loading any outline; only
 // the few near the top are loaded and hinted for the exact figure.
 int widest_advance(font_obj& f) {
+  activate(f);
   FT_Face face = f.face;
   int scaled[256] = {};
   int top = INT_MIN;
@@ -331,6 +372,7 @@ int host_text_out(host_device dh, int x, int y, const char* text, int length) {
     host_rect box{int32_t(gx), int32_t(gy), g.w, g.h};
     for (const host_rect& cr : clips) {
       host_rect q = rect_intersect(box, cr);
+      touch(*d, q);
       for (int yy = q.y; yy < q.y + q.h; yy++) {
         const uint8_t* cov = g.coverage.data() + size_t(yy - box.y) * size_t(g.w) + size_t(q.x - box.x);
         if (p->bits == 32) {
@@ -359,6 +401,5 @@ int host_text_out(host_device dh, int x, int y, const char* text, int length) {
       }
     }
   }
-  touch(*d);
   return 1;
 }

@@ -145,6 +145,12 @@ struct window_obj {
   region update;
   bool erase = false;
   bool dirty = false;  // framebuffer changed since it was last shown
+  // Where it changed: a few rectangles of the framebuffer, each clipped to
+  // it, that together cover every pixel drawing wrote since the last
+  // present; or all of it. When there were too many to keep apart, `damage`
+  // holds their bounding box and `damage_rough` is set.
+  std::vector<host_rect> damage;
+  bool damage_all = false, damage_rough = false;
   void* backend = nullptr;
   host_window owner{};  // the window this one belongs to, if any
 };
@@ -173,8 +179,9 @@ host_colour resolve(const device& d, host_colour c);
 // The colour of the device's brush / pen (stock white / black when gone).
 host_colour brush_colour(const device& d);
 host_colour pen_colour(const device& d);
-// Marks a window device's window as changed.
-void touch(device& d);
+// Records that drawing through a window device wrote pixels within r
+// (client coordinates); nothing for memory devices.
+void touch(device& d, const host_rect& r);
 // Fills rects of a picture with a colour (no clip); used by erase and resize.
 void picture_fill(picture& p, const host_rect& r, host_colour c);
 // Whether transfers may use the processor's wide vector rows where it has
@@ -216,6 +223,12 @@ void window_resized(window_obj& w, host_window h, int width, int height);
 // Posts the size message of a minimise/restore/maximise.
 void window_state(window_obj& w, host_window h, uintptr_t kind);
 void set_active(host_window h);
+// Records that pixels within r of a window's framebuffer changed.
+void window_damage(window_obj& w, const host_rect& r);
+// Records that the whole framebuffer must be shown again.
+void window_damage_all(window_obj& w);
+// Shows a window's changes through the backend and forgets them.
+void present_window(window_obj& w);
 // Every window, in creation order.
 std::vector<host_window> window_order();
 

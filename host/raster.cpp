@@ -540,8 +540,8 @@ int transfer(device& d, host_rect r, device* s, int sx, int sy, uint8_t code, ho
     host_rect q = rect_intersect(r, c);
     if (rect_empty(q)) continue;
     blit_rect(*dp, q, sp, iox, ioy, code, p, text, bk, src_bk, mask);
+    touch(d, q);
   }
-  touch(d);
   return 1;
 }
 
@@ -660,9 +660,9 @@ host_colour pen_colour(const device& d) {
   return p ? p->colour : 0x000000;
 }
 
-void touch(device& d) {
+void touch(device& d, const host_rect& r) {
   if (d.kind != DEV_WINDOW) return;
-  if (window_obj* w = win(d.window)) w->dirty = true;
+  if (window_obj* w = win(d.window)) window_damage(*w, r);
 }
 
 host_device device_new_window(host_window w, const region* sys) {
@@ -704,7 +704,7 @@ int host_release_device(host_window w, host_device h) {
   if (!d || d->kind != DEV_WINDOW || d->window != w) return 0;
   window_obj* wo = win(w);
   device_delete(h);
-  if (wo && wo->visible && wo->dirty && backend()) backend()->present(*wo);
+  if (wo && wo->visible && wo->dirty && backend()) present_window(*wo);
   return 1;
 }
 
@@ -834,7 +834,7 @@ int host_set_pixel(host_device h, int x, int y, host_colour c) {
   if (!p) return 0;
   host_colour rc = resolve(*d, c);
   for (const host_rect& r : clip_rects(*d)) plot(*p, r, x, y, rc, HOST_MIX_COPY);
-  touch(*d);
+  touch(*d, {x, y, 1, 1});
   return 1;
 }
 
@@ -1016,8 +1016,8 @@ int host_set_dib(host_device dst, int x, int y, const host_dib* info, const void
           put_bit(p->row(yy), xx, mono_of(c32));
       }
     }
+    touch(*d, q);
   }
-  touch(*d);
   return 1;
 }
 
@@ -1041,9 +1041,10 @@ int host_scroll_device(host_device h, int dx, int dy, const host_rect* scroll, c
   if (!moved_to.rects.empty()) {
     picture snap;
     copy_sub(*p, s, snap);
-    for (const host_rect& q : moved_to.rects)
+    for (const host_rect& q : moved_to.rects) {
       blit_rect(*p, q, &snap, -int(mx), -int(my), 0xCC, 0, 0, 0xFFFFFF, 0xFFFFFF);
-    touch(*d);
+      touch(*d, q);
+    }
   }
   region uncovered = region_combine(region_combine(region_of(s), area, HOST_RGN_AND), moved_to,
                                     HOST_RGN_DIFF);
@@ -1061,6 +1062,20 @@ int host_polyline(host_device h, const host_point* points, int count) {
   const std::vector<host_rect> clips = clip_rects(*d);
   for (int i = 0; i + 1 < count; i++)
     for (const host_rect& r : clips) segment(*p, r, points[i], points[i + 1], c, d->mix);
-  touch(*d);
+  if (d->kind == DEV_WINDOW) {
+    // Every pixel of a segment lies within the box of its two ends.
+    int64_t x0 = points[0].x, y0 = points[0].y, x1 = x0, y1 = y0;
+    for (int i = 1; i < count; i++) {
+      x0 = std::min<int64_t>(x0, points[i].x);
+      y0 = std::min<int64_t>(y0, points[i].y);
+      x1 = std::max<int64_t>(x1, points[i].x);
+      y1 = std::max<int64_t>(y1, points[i].y);
+    }
+    x0 = std::max<int64_t>(x0, 0);
+    y0 = std::max<int64_t>(y0, 0);
+    x1 = std::min<int64_t>(x1, p->w - 1);
+    y1 = std::min<int64_t>(y1, p->h - 1);
+    if (x0 <= x1 && y0 <= y1) touch(*d, {int32_t(x0), int32_t(y0), int32_t(x1 - x0 + 1), int32_t(y1 - y0 + 1)});
+  }
   return 1;
 }

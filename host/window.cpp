@@ -10,6 +10,12 @@ namespace hostimpl {
 
 namespace {
 
+// A window keeps at most this many damaged rectangles apart; two merge when
+// their bounding box covers at most this many pixels more than they do,
+// since each rectangle costs the backend a request of its own.
+constexpr size_t kMaxDamage = 16;
+constexpr int64_t kMergeSlack = 64 * 64;
+
 struct class_obj {
   std::string name;
   host_wndproc proc;
@@ -76,8 +82,16 @@ bool resize_fb(window_obj& w, int width, int height) {
   int cw = std::min(width, w.fb.w), ch = std::min(height, w.fb.h);
   for (int y = 0; y < ch; y++) std::memcpy(fresh.row32(y), w.fb.row32(y), size_t(cw) * 4);
   w.fb = std::move(fresh);
-  w.dirty = true;
+  window_damage_all(w);
   return true;
+}
+
+int64_t area(const host_rect& r) { return int64_t(r.w) * r.h; }
+
+host_rect bounding_box(const host_rect& a, const host_rect& b) {
+  int32_t x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  int32_t x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 void invalidate_all(window_obj& w) {
@@ -185,12 +199,55 @@ void window_state(window_obj& w, host_window h, uintptr_t kind) {
                       pack_xy(w.client.w, w.client.h)));
 }
 
+void window_damage(window_obj& w, const host_rect& r) {
+  host_rect q = rect_intersect(r, {0, 0, w.fb.w, w.fb.h});
+  if (rect_empty(q)) return;
+  w.dirty = true;
+  if (w.damage_all) return;
+  std::vector<host_rect>& d = w.damage;
+  if (w.damage_rough) {
+    d[0] = bounding_box(d[0], q);
+    return;
+  }
+  // Whatever q swallows or nearly touches joins it, until nothing does.
+  for (size_t i = 0; i < d.size();) {
+    host_rect u = bounding_box(d[i], q);
+    if (area(u) <= area(d[i]) + area(q) + kMergeSlack) {
+      q = u;
+      d[i] = d.back();
+      d.pop_back();
+      i = 0;
+    } else {
+      i++;
+    }
+  }
+  d.push_back(q);
+  if (d.size() > kMaxDamage) {
+    for (const host_rect& e : d) q = bounding_box(q, e);
+    d.assign(1, q);
+    w.damage_rough = true;
+  }
+}
+
+void window_damage_all(window_obj& w) {
+  w.dirty = true;
+  w.damage_all = true;
+  w.damage_rough = false;
+  w.damage.clear();
+}
+
+void present_window(window_obj& w) {
+  if (const backend_ops* b = backend()) b->present(w);
+  w.dirty = false;
+  w.damage_all = w.damage_rough = false;
+  w.damage.clear();
+}
+
 void present_all() {
-  const backend_ops* b = backend();
-  if (!b) return;
+  if (!backend()) return;
   for (host_window h : core().order) {
     window_obj* w = win(h);
-    if (w && w->visible && w->dirty) b->present(*w);
+    if (w && w->visible && w->dirty) present_window(*w);
   }
 }
 
@@ -570,8 +627,10 @@ host_device host_begin_paint(host_window h, host_paint* ps) {
   bool erase = w->erase;
   w->erase = false;
   if (erase) {
-    for (const host_rect& r : area.rects) picture_fill(w->fb, r, w->background);
-    w->dirty = true;
+    for (const host_rect& r : area.rects) {
+      picture_fill(w->fb, r, w->background);
+      window_damage(*w, r);
+    }
   }
   host_device d = device_new_window(h, &area);
   if (ps) {
@@ -588,6 +647,6 @@ int host_end_paint(host_window h, const host_paint* ps) {
   device* d = dev(ps->device);
   if (!d || d->kind != DEV_WINDOW || d->window != h) return 0;
   device_delete(ps->device);
-  if (w && w->visible && w->dirty && backend()) backend()->present(*w);
+  if (w && w->visible && w->dirty && backend()) present_window(*w);
   return 1;
 }

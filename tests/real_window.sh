@@ -20,10 +20,17 @@ done
 
 xvfb_pid=
 demo_pid=
+# Every present is checked against the framebuffer it should show: a test
+# that passes fails after all when a window showed other pixels.
+export KR_SDL_CHECK_PRESENT=1
 cleanup() {
   [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
+  if grep -s -m 3 'kr-present-mismatch' ./*.err; then
+    echo "FAIL: after a present the window did not show its framebuffer (the lines above)"
+    exit 1
+  fi
 }
 trap cleanup EXIT
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -15,12 +16,19 @@ namespace hostimpl {
 
 namespace {
 
-// What a window's surface shows. A surface of the framebuffer's own format
-// is the copy of what was presented last, so a present compares with it and
-// sends only the rectangles that changed.
+// Where the framebuffer sits in an SDL window: each pixel a block of
+// scale x scale, the top-left one at (x, y).
+struct view {
+  int scale = 1, x = 0, y = 0;
+  bool operator==(const view&) const = default;
+};
+
+// What a window's surface shows: the framebuffer as of the last present,
+// in that view. A present then sends only what drawing changed since.
 struct shown_state {
   SDL_Surface* surface = nullptr;
   int w = 0, h = 0;
+  view v;
   bool stale = true;  // surface new, or its window lost its contents
 };
 
@@ -66,9 +74,6 @@ bool full_screen(SDL_Window* sw) {
 }
 
 // Where the framebuffer sits in an SDL window of width x height.
-struct view {
-  int scale, x, y;
-};
 view view_of(SDL_Window* sw, const window_obj& w, int width, int height) {
   if (!full_screen(sw) || w.fb.w < 1 || w.fb.h < 1) return view{st().scale, 0, 0};
   int n = std::max(1, std::min(width / w.fb.w, height / w.fb.h));
@@ -76,28 +81,6 @@ view view_of(SDL_Window* sw, const window_obj& w, int width, int height) {
 }
 
 bool scaled(SDL_Window* sw) { return st().scale != 1 || full_screen(sw); }
-
-// Each pixel of the framebuffer as a block of n x n on the window surface.
-void present_scaled(window_obj& w, SDL_Window* sw, SDL_Surface* s) {
-  view v = view_of(sw, w, s->w, s->h);
-  int n = v.scale;
-  int cols = std::min(w.fb.w, (s->w - v.x) / n), rows = std::min(w.fb.h, (s->h - v.y) / n);
-  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
-  if (cols < 1 || rows < 1) return;
-  std::vector<uint32_t> wide(size_t(cols) * size_t(n));
-  const int bytes = s->format->BytesPerPixel;
-  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-  for (int y = 0; y < rows; y++) {
-    const uint32_t* src = w.fb.row32(y);
-    for (int x = 0; x < cols; x++) std::fill_n(wide.begin() + ptrdiff_t(x) * n, n, src[x]);
-    uint8_t* first = static_cast<uint8_t*>(s->pixels) + size_t(v.y + y * n) * size_t(s->pitch) + size_t(v.x) * bytes;
-    SDL_ConvertPixels(cols * n, 1, SDL_PIXELFORMAT_RGB888, wide.data(), cols * n * 4, s->format->format, first,
-                      s->pitch);
-    for (int k = 1; k < n; k++) std::memcpy(first + size_t(k) * size_t(s->pitch), first, size_t(cols * n * bytes));
-  }
-  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-  SDL_UpdateWindowSurface(sw);
-}
 
 // A mouse position in an SDL window as a client position of the window.
 intptr_t client_xy(host_window h, int x, int y) {
@@ -116,7 +99,7 @@ intptr_t client_xy(host_window h, int x, int y) {
 bool scaled_size_changed(window_obj& w, host_window h, int width, int height) {
   SDL_Window* sw = static_cast<SDL_Window*>(w.backend);
   if (!scaled(sw)) return false;
-  w.dirty = true;
+  window_damage_all(w);
   if (!full_screen(sw)) window_resized(w, h, std::max(1, width / st().scale), std::max(1, height / st().scale));
   return true;
 }
@@ -127,7 +110,7 @@ void toggle_full_screen(host_window h) {
   SDL_Window* sw = w ? static_cast<SDL_Window*>(w->backend) : nullptr;
   if (!sw) return;
   SDL_SetWindowFullscreen(sw, full_screen(sw) ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  w->dirty = true;
+  window_damage_all(*w);
 }
 
 // The class name (host_set_class_name) goes through the environment, where
@@ -259,18 +242,18 @@ void window_destroyed(window_obj& w) {
   w.backend = nullptr;
 }
 
-// Where rows y0 .. y1 - 1 of the framebuffer and the surface (cw pixels
-// wide) differ: columns *x0 .. *x1 - 1 of rows *r0 .. *r1 - 1; false when
-// they are equal.
-bool band_changes(const picture& fb, const SDL_Surface* s, int cw, int y0, int y1, int* x0, int* x1, int* r0,
-                  int* r1) {
-  int lo = cw, hi = 0;
+// Where rows y0 .. y1 - 1 of the framebuffer and the surface differ within
+// columns bx .. bx + bw - 1: columns *x0 .. *x1 - 1 of rows *r0 .. *r1 - 1;
+// false when they are equal there.
+bool band_changes(const picture& fb, const SDL_Surface* s, int bx, int bw, int y0, int y1, int* x0, int* x1,
+                  int* r0, int* r1) {
+  int lo = bx + bw, hi = bx;
   *r0 = -1;
   for (int y = y0; y < y1; y++) {
     const uint32_t* a = fb.mem.data() + size_t(y) * size_t(fb.stride / 4);
     const uint32_t* b = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch));
-    if (std::memcmp(a, b, size_t(cw) * 4) == 0) continue;
-    int l = 0, r = cw;
+    if (std::memcmp(a + bx, b + bx, size_t(bw) * 4) == 0) continue;
+    int l = bx, r = bx + bw;
     while (a[l] == b[l]) l++;
     while (a[r - 1] == b[r - 1]) r--;
     lo = std::min(lo, l);
@@ -283,21 +266,21 @@ bool band_changes(const picture& fb, const SDL_Surface* s, int cw, int y0, int y
   return *r0 >= 0;
 }
 
-// The parts of the framebuffer that differ from the surface, as a few
-// rectangles: one per band of rows, neighbouring bands with overlapping
-// columns merged.
-std::vector<SDL_Rect> changed_rects(const picture& fb, const SDL_Surface* s, int cw, int ch) {
+// The parts of box where the framebuffer differs from a surface of its own
+// format, as a few rectangles: one per band of rows, neighbouring bands
+// with overlapping columns merged.
+std::vector<host_rect> changed_rects(const picture& fb, const SDL_Surface* s, const host_rect& box) {
   constexpr int kBand = 16;
-  std::vector<SDL_Rect> out;
-  for (int y = 0; y < ch; y += kBand) {
+  std::vector<host_rect> out;
+  for (int y = box.y; y < box.y + box.h; y += kBand) {
     int x0, x1, r0, r1;
-    if (!band_changes(fb, s, cw, y, std::min(ch, y + kBand), &x0, &x1, &r0, &r1)) continue;
-    SDL_Rect r{x0, r0, x1 - x0, r1 - r0};
+    if (!band_changes(fb, s, box.x, box.w, y, std::min(box.y + box.h, y + kBand), &x0, &x1, &r0, &r1)) continue;
+    host_rect r{x0, r0, x1 - x0, r1 - r0};
     if (!out.empty()) {
-      SDL_Rect& last = out.back();
+      host_rect& last = out.back();
       if (r.y - (last.y + last.h) < kBand && x0 < last.x + last.w && last.x < x1) {
         int left = std::min(last.x, x0), right = std::max(last.x + last.w, x1);
-        last = SDL_Rect{left, last.y, right - left, r.y + r.h - last.y};
+        last = host_rect{left, last.y, right - left, r.y + r.h - last.y};
         continue;
       }
     }
@@ -306,38 +289,99 @@ std::vector<SDL_Rect> changed_rects(const picture& fb, const SDL_Surface* s, int
   return out;
 }
 
+// Puts rectangle r of the framebuffer on the surface in view v, each pixel
+// as a block of v.scale x v.scale; the surface is locked when it must be.
+void put_rect(const picture& fb, SDL_Surface* s, const view& v, const host_rect& r, std::vector<uint32_t>& wide) {
+  const int n = v.scale, bytes = s->format->BytesPerPixel;
+  uint8_t* first = static_cast<uint8_t*>(s->pixels) + size_t(v.y + r.y * n) * size_t(s->pitch) +
+                   size_t(v.x + r.x * n) * size_t(bytes);
+  const uint32_t* src = fb.mem.data() + size_t(r.y) * size_t(fb.stride / 4) + r.x;
+  if (n == 1) {
+    SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGB888, src, fb.stride, s->format->format, first, s->pitch);
+    return;
+  }
+  wide.resize(size_t(r.w) * size_t(n));
+  for (int y = 0; y < r.h; y++, src += fb.stride / 4, first += size_t(n) * size_t(s->pitch)) {
+    for (int x = 0; x < r.w; x++) std::fill_n(wide.begin() + ptrdiff_t(x) * n, n, src[x]);
+    SDL_ConvertPixels(r.w * n, 1, SDL_PIXELFORMAT_RGB888, wide.data(), r.w * n * 4, s->format->format, first,
+                      s->pitch);
+    for (int k = 1; k < n; k++) std::memcpy(first + size_t(k) * size_t(s->pitch), first, size_t(r.w * n * bytes));
+  }
+}
+
+// KR_SDL_CHECK_PRESENT=1: after every present, the whole surface is
+// compared with the framebuffer it should show, and a pixel that differs is
+// reported on stderr as "kr-present-mismatch X Y" (framebuffer
+// coordinates). For tests: it costs a pass over the window per present.
+bool check_presents() {
+  static const bool on = [] {
+    const char* v = SDL_getenv("KR_SDL_CHECK_PRESENT");
+    return v && std::strcmp(v, "1") == 0;
+  }();
+  return on;
+}
+
+void check_shown(const picture& fb, SDL_Surface* s, const view& v, const host_rect& room) {
+  if (s->format->format != SDL_PIXELFORMAT_RGB888) return;
+  if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+  const int n = v.scale;
+  bool found = false;
+  for (int y = 0; y < room.h * n && !found; y++) {
+    const uint32_t* shown = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                              size_t(v.y + y) * size_t(s->pitch)) + v.x;
+    const uint32_t* want = fb.mem.data() + size_t(y / n) * size_t(fb.stride / 4);
+    for (int x = 0; x < room.w * n; x++)
+      if ((shown[x] & 0xFFFFFF) != (want[x / n] & 0xFFFFFF)) {
+        std::fprintf(stderr, "kr-present-mismatch %d %d\n", x / n, y / n);
+        found = true;
+        break;
+      }
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+}
+
+// Shows the framebuffer's changes since the last present: only the
+// rectangles drawing recorded, scaled to the view; everything when the
+// surface or the view is new, or the window lost what it showed. Damage
+// too scattered to keep apart is compared with what the surface holds, so
+// that only what differs goes out.
 void present(window_obj& w) {
   SDL_Window* sw = sdl_of(w);
-  w.dirty = false;
   if (!sw) return;
   SDL_Surface* s = SDL_GetWindowSurface(sw);
   if (!s) return;
-  if (scaled(sw)) {
-    present_scaled(w, sw, s);
-    st().shown[SDL_GetWindowID(sw)].stale = true;  // unscaled presents start over
-    time_note("present");
-    return;
-  }
-  int cw = std::min(s->w, w.fb.w), ch = std::min(s->h, w.fb.h);
-  if (cw < 1 || ch < 1) return;
   shown_state& shown = st().shown[SDL_GetWindowID(sw)];
-  bool same_format = s->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(s);
-  if (same_format && !shown.stale && shown.surface == s && shown.w == s->w && shown.h == s->h) {
-    std::vector<SDL_Rect> rects = changed_rects(w.fb, s, cw, ch);
-    for (const SDL_Rect& r : rects)
-      for (int y = r.y; y < r.y + r.h; y++)
-        std::memcpy(static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch) + size_t(r.x) * 4,
-                    w.fb.row32(y) + r.x, size_t(r.w) * 4);
-    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(sw, rects.data(), int(rects.size()));
-    time_note("present");
-    return;
+  const view v = view_of(sw, w, s->w, s->h);
+  const int n = v.scale;
+  // The part of the framebuffer the surface has room for.
+  const host_rect room{0, 0, std::min(w.fb.w, (s->w - v.x) / n), std::min(w.fb.h, (s->h - v.y) / n)};
+  const bool whole = shown.stale || w.damage_all || shown.surface != s || shown.w != s->w || shown.h != s->h ||
+                     !(shown.v == v);
+  std::vector<host_rect> rects;
+  if (whole) {
+    rects.push_back(room);
+  } else if (w.damage_rough && n == 1 && s->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(s)) {
+    rects = changed_rects(w.fb, s, rect_intersect(w.damage[0], room));
+  } else {
+    for (const host_rect& r : w.damage)
+      if (host_rect q = rect_intersect(r, room); !rect_empty(q)) rects.push_back(q);
   }
+  if (whole && (n != 1 || room.w < s->w || room.h < s->h)) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
   if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-  SDL_ConvertPixels(cw, ch, SDL_PIXELFORMAT_RGB888, w.fb.mem.data(), w.fb.stride, s->format->format,
-                    s->pixels, s->pitch);
+  std::vector<uint32_t> wide;
+  std::vector<SDL_Rect> sent;
+  for (const host_rect& r : rects) {
+    if (rect_empty(r)) continue;
+    put_rect(w.fb, s, v, r, wide);
+    sent.push_back(SDL_Rect{v.x + r.x * n, v.y + r.y * n, r.w * n, r.h * n});
+  }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-  SDL_UpdateWindowSurface(sw);
-  shown = shown_state{s, s->w, s->h, !same_format};
+  if (whole)
+    SDL_UpdateWindowSurface(sw);
+  else if (!sent.empty())
+    SDL_UpdateWindowSurfaceRects(sw, sent.data(), int(sent.size()));
+  shown = shown_state{s, s->w, s->h, v, false};
+  if (check_presents()) check_shown(w.fb, s, v, room);
   time_note("present");
 }
 
@@ -478,7 +522,7 @@ void handle_window_event(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_RESTORED: window_state(*w, h, HOST_SIZE_RESTORED); break;
     case SDL_WINDOWEVENT_EXPOSED:
       if (SDL_Window* sw = sdl_of(*w)) show_all_again(sw);
-      w->dirty = true;
+      window_damage_all(*w);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       set_active(h);
@@ -575,7 +619,7 @@ bool take_events(int timeout_ms) {
   }
   for (host_window h : window_order()) {
     window_obj* w = win(h);
-    if (w && w->visible && w->dirty) present(*w);
+    if (w && w->visible && w->dirty) present_window(*w);
   }
   return got;
 }
