@@ -29,6 +29,8 @@ constexpr const char *kHelp =
     "  KR_SCALE=N      the same as --scale N\n"
     "  KR_MUTE=1       the same as --mute\n"
     "  KR_HOST=sdl|headless  the window system (default sdl)\n"
+    "  KR_SDL_ACCEL=1  show windows through OpenGL\n"
+    "  KR_HOST_TIMES=1 write timing stamps to standard error (for measurements)\n"
     "\n"
     "Keys: arrows move a cursor over Computerdom's map, Space places or removes a\n"
     "target there, Enter fires and presses OK; on the scenario screen Up and Down\n"
