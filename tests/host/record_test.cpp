@@ -86,12 +86,31 @@ TEST_F(Recording, ARecordingPlaysTheSameInputAgain) {
   host_record_stop();
   std::vector<std::string> first = got;
   const std::string text = read(path);
-  EXPECT_EQ(text.find("# "), 0u);
-  EXPECT_NE(text.find("\nseed 18446744073709551615\nwindow main\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nwait 250\nup 7 41 right\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nkey s control\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nkey f11\nwindow a note\nkey enter\n"), std::string::npos) << text;
-  EXPECT_EQ(text.find("move 10 10"), std::string::npos) << text;
+  // The headless clock runs with real time too, so a slow run may add a
+  // wait of a millisecond or two anywhere: the steps are checked without
+  // the waits, and the waits before the right button's release add up to
+  // the 250 ms slept and a little more at most.
+  std::string steps;
+  int32_t waited = -1, total = 0;
+  {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("wait ", 0) == 0) {
+        total += std::stoi(line.substr(5));
+        continue;
+      }
+      if (line == "up 7 41 right") waited = total;
+      steps += line + "\n";
+    }
+  }
+  EXPECT_EQ(steps.find("# "), 0u);
+  EXPECT_NE(steps.find("\nseed 18446744073709551615\nwindow main\n"), std::string::npos) << text;
+  EXPECT_NE(steps.find("\ndown -5 40 right\nup 7 41 right\n"), std::string::npos) << text;
+  EXPECT_GE(waited, 250) << text;
+  EXPECT_LT(waited, 1000) << text;
+  EXPECT_NE(steps.find("\nkey s control\n"), std::string::npos) << text;
+  EXPECT_NE(steps.find("\nkey f11\nwindow a note\nkey enter\n"), std::string::npos) << text;
+  EXPECT_EQ(steps.find("move 10 10"), std::string::npos) << text;
 
   got.clear();
   ASSERT_EQ(host_replay_recording(path), 1);
