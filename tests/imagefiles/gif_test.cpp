@@ -296,20 +296,15 @@ TEST(GifRaster, EndCodeRules) {
 TEST(GifRaster, FullTableWithoutClearCodeKeepsDecoding) {
   // An encoder may leave the table full and go on with 12-bit codes instead
   // of sending a clear code: the codes still decode, nothing more is defined.
-  CodeWriter w;
-  int running = 6, bits = 3, max = 8;
-  auto put = [&](int code) {
-    w.put(code, bits);
-    running++;
-    if (running > max && bits < 12) max <<= 1, bits++;
-  };
+  GrowingCodes c;
+  auto put = [&](int code) { c.put(code); };
   put(4);
-  running = 6, bits = 3, max = 8;
+  c.restart();
   const int pixels = 6000;
   for (int k = 0; k < pixels; k++) put(k * 7 / 3 % 4);
   put(6);  // the first code defined: "0 2"
   put(5);
-  auto rows = decode_raster(w.raster(2), 100, pixels / 100 + 1);
+  auto rows = decode_raster(c.w.raster(2), 100, pixels / 100 + 1);
   for (int k = 0; k < pixels; k++) ASSERT_EQ(rows[size_t(k / 100)][size_t(k % 100)], k * 7 / 3 % 4) << "pixel " << k;
   EXPECT_EQ(rows.back()[0], 0);
   EXPECT_EQ(rows.back()[1], 2);
@@ -561,14 +556,9 @@ TEST(GifRaster, TheTablesLastCodeDecodesThenAClearCodeStartsOver) {
   // stopped row, so the definitions start at 8).
   for (bool stopped_first : {false, true}) {
     SCOPED_TRACE(stopped_first ? "after a stopped row" : "from the start");
-    CodeWriter w;
-    int running = 6, bits = 3, max = 8;
-    auto put = [&](int code) {
-      w.put(code, bits);
-      running++;
-      if (running > max && bits < 12) max <<= 1, bits++;
-    };
-    auto restart = [&] { running = 6, bits = 3, max = 8; };
+    GrowingCodes c;
+    auto put = [&](int code) { c.put(code); };
+    auto restart = [&] { c.restart(); };
     auto pixel = [](int k) { return (k * 5 + k / 7) % 4; };  // k = 1 .. n
     put(4);
     restart();
@@ -584,7 +574,7 @@ TEST(GifRaster, TheTablesLastCodeDecodesThenAClearCodeStartsOver) {
       put(pixel(k));
       want.push_back(uint8_t(pixel(k)));
     }
-    ASSERT_EQ(bits, 12);
+    ASSERT_EQ(c.bits, 12);
     put(4095);
     put(4094);
     for (int k : {n - 1, n, n - 2, n - 1}) want.push_back(uint8_t(pixel(k)));
@@ -597,7 +587,7 @@ TEST(GifRaster, TheTablesLastCodeDecodesThenAClearCodeStartsOver) {
     for (int p : {1, 3, 1, 3}) want.push_back(uint8_t(p));
     put(5);
 
-    const Bytes raster = w.raster(2);
+    const Bytes raster = c.w.raster(2);
     FILE *f = stream_of(raster);
     LzwDecoder *d = lzw_decoder_new();
     lzw_decoder_init(f, d);

@@ -64,3 +64,18 @@ struct CodeWriter {
     return out;
   }
 };
+
+// Codes of a stream of minimum code size 2 whose width grows as the
+// decoder's table fills: 3 bits from the first free code 6 on, one more
+// each time the next code reaches the width's limit, at most 12.
+struct GrowingCodes {
+  CodeWriter w;
+  int running = 6, bits = 3, max = 8;
+  void put(int code) {
+    w.put(code, bits);
+    running++;
+    if (running > max && bits < 12) max <<= 1, bits++;
+  }
+  // After a clear code.
+  void restart() { running = 6, bits = 3, max = 8; }
+};
