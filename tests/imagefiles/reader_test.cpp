@@ -734,7 +734,9 @@ TEST(PngReader, ColourCubeSideIsTheLargestThatFits) {
     EXPECT_EQ(info.cube_size, c.side * c.side * c.side) << c.a << " colours, t " << c.t;
     EXPECT_EQ(info.grey_count, c.greys) << c.a << " colours, t " << c.t;
     EXPECT_EQ(info.white_index, c.side * c.side * c.side - 1) << c.a << " colours, t " << c.t;
-    if (c.side > 1) EXPECT_EQ(cube->colours[info.white_index], colour_rgb(255, 255, 255)) << c.a << " colours";
+    if (c.side > 1) {
+      EXPECT_EQ(cube->colours[info.white_index], colour_rgb(255, 255, 255)) << c.a << " colours";
+    }
     palette_free(cube);
   }
 }
