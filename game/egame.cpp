@@ -45,10 +45,10 @@ void egame_create(Window *win) {
 
 void egame_draw(Window *win, Graphics *g) {
   BVF *b = bvf_of(win);
-  screen_text(g, b->arial72, colour_rgb(255, 0, 0), 0, 50, 778, 74, "War Over");
-  screen_text(g, b->arial32, colour_rgb(255, 255, 255), 0, 200, 778, 34, result);
+  screen_text(g, b->arial72, colour_rgb(255, 0, 0), 0, 50, GAME_WIDTH, 74, "War Over");
+  screen_text(g, b->arial32, colour_rgb(255, 255, 255), 0, 200, GAME_WIDTH, 34, result);
   gr_set_colour(g, colour_rgb(0, 0, 0));
-  for (int i = 0; i < ncities; i++) draw_bitmap_at(g, 389 - 30 * ncities + 60 * i, 350, b->city);
+  for (int i = 0; i < ncities; i++) draw_bitmap_at(g, GAME_WIDTH / 2 - 30 * ncities + 60 * i, 350, b->city);
 }
 
 void egame_destroy(Window *win) {

@@ -59,9 +59,9 @@ void scnscr_create(Window *win) {
 
 void scnscr_draw(Window *win, Graphics *g) {
   BVF *b = bvf_of(win);
-  screen_text(g, b->arial48, colour_rgb(255, 0, 0), 0, 50, 778, 50, "Select a Scenario");
-  screen_text(g, b->arial32, colour_rgb(0, 128, 0), 0, 150, 389, 34, "Enemy Country");
-  screen_text(g, b->arial32, colour_rgb(0, 128, 0), 389, 150, 389, 34, "Computer Player");
+  screen_text(g, b->arial48, colour_rgb(255, 0, 0), 0, 50, GAME_WIDTH, 50, "Select a Scenario");
+  screen_text(g, b->arial32, colour_rgb(0, 128, 0), 0, 150, GAME_WIDTH / 2, 34, "Enemy Country");
+  screen_text(g, b->arial32, colour_rgb(0, 128, 0), GAME_WIDTH / 2, 150, GAME_WIDTH / 2, 34, "Computer Player");
   gr_set_colour(g, colour_rgb(0, 0, 0));
 }
 

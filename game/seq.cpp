@@ -195,6 +195,7 @@ void game_exit(int code) {
       if (p) bitmap_del(p);
     if (b->fire) image_free(b->fire);
     mem_free(b->cty_grid);
+    mem_free(b->program);
     mem_free(game_bvf);
     game_bvf = nullptr;
   }
