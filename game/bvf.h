@@ -4,6 +4,7 @@
 #include "grid.h"
 #include "keys.h"
 #include "scnfile.h"
+#include "scnscr.h"
 
 struct App;
 struct Window;
@@ -57,7 +58,10 @@ struct BVF {
   int maxshots;          // shots allowed in this selection
   Bitmap *hrslt_backgrd; // strike results: the struck map without the targets
   BlitList hrslt_blts;   // entry 0 that map, entry k + 1 the picture of target k
+  ScenarioChoice scnscr;  // the scenario screen's buttons
   int eturn_saved;   // end of turn: 1 once its save is on disk
+  char egame_result[200];  // end of war: the result line
+  int egame_ncities;       // end of war: the winner's cities shown
   KeyState keys;     // keyboard play
 };
 

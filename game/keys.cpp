@@ -106,7 +106,7 @@ Control *group_choice(Control **buttons, int n, int *index) {
 bool scenario_key(Window *win, int code) {
   KeyState &ks = keys_of(win);
   Control *sizes[3], *players[2];
-  if (!scnscr_choices(sizes, players)) return false;
+  if (!scnscr_choices(win, sizes, players)) return false;
   if (code == KEY_TAB) {
     ks.group = ks.group == 0 ? 1 : 0;  // two groups: forward and back are the same
   } else if (code == KEY_UP || code == KEY_DOWN) {
@@ -123,9 +123,9 @@ bool scenario_key(Window *win, int code) {
   return true;
 }
 
-void frame_choice(const KeyState &ks, Graphics *g) {
+void frame_choice(Window *win, const KeyState &ks, Graphics *g) {
   Control *sizes[3], *players[2];
-  if (ks.group < 0 || !scnscr_choices(sizes, players)) return;
+  if (ks.group < 0 || !scnscr_choices(win, sizes, players)) return;
   int at = 0;
   Control *c = ks.group == 0 ? group_choice(sizes, 3, &at) : group_choice(players, 2, &at);
   if (!c) return;
@@ -227,7 +227,7 @@ void keys_draw_scrn(Window *win, Graphics *g) {
   KeyState &ks = b->keys;
   if (b->st == STATE_SCENARIO) {
     ks.cursor_shown = false;  // a new war starts with the cursor hidden
-    frame_choice(ks, g);
+    frame_choice(win, ks, g);
   } else {
     ks.group = -1;
     show_cursor(win, g);

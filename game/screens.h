@@ -91,7 +91,7 @@ void scnscr_destroy(Window *win, int start);
 void scnscr_newgame(Window *win);
 // The radio buttons of the screen: Small, Medium, Large and Standard,
 // Intelligent. 1 while the screen shows them all, else 0.
-int scnscr_choices(Control *sizes[3], Control *players[2]);
+int scnscr_choices(Window *win, Control *sizes[3], Control *players[2]);
 // Loads a scenario or saved game into the game record: 1, or 0 after a
 // message with the war in progress left as it was.
 int scnscr_rdscn(Window *win, const char *path);
