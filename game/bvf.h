@@ -50,19 +50,19 @@ struct BVF {
   int st;            // sequencer state, a GameState (screens.h)
   int col2;          // width of the left text panel
   int row2;
-  // What the screens keep between their routines.
   char *program;     // copy of the program path: its archive holds the pictures
-  TargetList tl;     // the strike in progress, either country's
-  Bitmap *hsel_backgrd;  // target selection: Computerdom's map as Humania knows it
-  BlitList hsel_blts;    // entry 0 that map, entries 1 to 6 the target markers
-  int maxshots;          // shots allowed in this selection
-  Bitmap *hrslt_backgrd; // strike results: the struck map without the targets
-  BlitList hrslt_blts;   // entry 0 that map, entry k + 1 the picture of target k
-  ScenarioChoice scnscr;  // the scenario screen's buttons
-  int eturn_saved;   // end of turn: 1 once its save is on disk
-  char egame_result[200];  // end of war: the result line
-  int egame_ncities;       // end of war: the winner's cities shown
-  KeyState keys;     // keyboard play
+  // What the screens keep between their routines.
+  TargetList tl;            // the strike in progress, either country's
+  Bitmap *hsel_backgrd;     // target selection: Computerdom's map as Humania knows it
+  BlitList hsel_blts;       // entry 0 that map, entries 1 to 6 the target markers
+  int maxshots;             // shots allowed in this selection
+  Bitmap *hrslt_backgrd;    // strike results: the struck map without the targets
+  BlitList hrslt_blts;      // entry 0 that map, entry k + 1 the picture of target k
+  ScenarioChoice scnscr;    // the scenario screen's buttons
+  int eturn_saved;          // end of turn: 1 once its save is on disk
+  char egame_result[200];   // end of war: the result line
+  int egame_ncities;        // end of war: the winner's cities shown
+  KeyState keys;            // keyboard play
 };
 
 // The one game record of the run (also the main window's user data).
