@@ -45,8 +45,8 @@ Result play(const Scenario &s, char intel, int wars) {
     place_cities(&b, 8);
     int strikes = 0;
     while (count_cities(&b) > 0 && strikes < kStrikeCap) {
-      crslt_tgt(nullptr, &tl, intel);
-      apply_strike(&tl, &b);
+      crslt_tgt(nullptr, &record.tl, intel);
+      apply_strike(&record.tl, &b);
       strikes++;
     }
     total += strikes;
@@ -67,8 +67,8 @@ std::vector<double> first_shot_rows(int strikes) {
     b = Board{};
     b.dmax = b.omax = 9;
     rng_seed(static_cast<uint64_t>(i) + 1);
-    crslt_tgt(nullptr, &tl, 'm');
-    if (tl.count > 0) rows[tl.targets[0].row]++;
+    crslt_tgt(nullptr, &record.tl, 'm');
+    if (record.tl.count > 0) rows[record.tl.targets[0].row]++;
   }
   std::vector<double> share;
   for (long n : rows) share.push_back(100.0 * n / strikes);

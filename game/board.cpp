@@ -4,8 +4,6 @@
 #include "log.h"
 #include "rng.h"
 
-TargetList tl;
-
 int count_cities(const Board *b) {
   int n = 0;
   for (int r = 0; r < board_rows(b); r++)

@@ -50,9 +50,6 @@ struct TargetList {
   int count;
 };
 
-// The targets of the strike in progress, shared by both countries' strikes.
-extern TargetList tl;
-
 // Rows and columns of the map, kept within the cells a Board holds.
 inline int board_rows(const Board *b) { return b->dmax < 0 ? 0 : b->dmax > BOARD_MAX ? BOARD_MAX : b->dmax; }
 inline int board_cols(const Board *b) { return b->omax < 0 ? 0 : b->omax > BOARD_MAX ? BOARD_MAX : b->omax; }

@@ -1,7 +1,10 @@
 // The game record: everything the game holds for the whole run.
 #pragma once
 #include "board.h"
+#include "grid.h"
+#include "keys.h"
 #include "scnfile.h"
+#include "scnscr.h"
 
 struct App;
 struct Window;
@@ -10,7 +13,6 @@ struct Image;
 struct Font;
 struct Control;
 struct MenuBar;
-#include "grid.h"
 
 struct BVF {
   // Pictures of the map cells and the strike.
@@ -45,9 +47,22 @@ struct BVF {
   int nshots;        // the player's shots this turn; -1: 3 to 5 at random
   CellGrid *cty_grid;
   int screen_w, screen_h;
-  int st;            // sequencer state, 1 to 8
+  int st;            // sequencer state, a GameState (screens.h)
   int col2;          // width of the left text panel
   int row2;
+  char *program;     // copy of the program path: its archive holds the pictures
+  // What the screens keep between their routines.
+  TargetList tl;            // the strike in progress, either country's
+  Bitmap *hsel_backgrd;     // target selection: Computerdom's map as Humania knows it
+  BlitList hsel_blts;       // entry 0 that map, entries 1 to 6 the target markers
+  int maxshots;             // shots allowed in this selection
+  Bitmap *hrslt_backgrd;    // strike results: the struck map without the targets
+  BlitList hrslt_blts;      // entry 0 that map, entry k + 1 the picture of target k
+  ScenarioChoice scnscr;    // the scenario screen's buttons
+  int eturn_saved;          // end of turn: 1 once its save is on disk
+  char egame_result[200];   // end of war: the result line
+  int egame_ncities;        // end of war: the winner's cities shown
+  KeyState keys;            // keyboard play
 };
 
 // The one game record of the run (also the main window's user data).

@@ -42,7 +42,7 @@ void crslt_tgt(Window *win, TargetList *list, char intel) {
 }
 
 int crslt_sel_unkn(Board *b, int *row, int *column, char intel) {
-  static TargetList pritl;
+  TargetList pritl;  // the candidate cells with their scores
   log_message("crslt_sel_unkn:1: intel= '%c'\n", intel);
   pritl.count = 0;
   int rows = board_rows(b), cols = board_cols(b);

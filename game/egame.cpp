@@ -12,13 +12,6 @@
 
 #include <cstdio>
 
-namespace {
-
-char result[200];
-int ncities;
-
-}  // namespace
-
 void egame_create(Window *win) {
   BVF *b = bvf_of(win);
   log_message("egame_create:1:\n");
@@ -26,16 +19,16 @@ void egame_create(Window *win) {
   int h = count_cities(&b->human_brd), c = count_cities(&b->comp_brd);
   const char *sound;
   if (h > 0) {
-    std::snprintf(result, sizeof result, "Humania is victorious!");
-    ncities = h;
+    std::snprintf(b->egame_result, sizeof b->egame_result, "Humania is victorious!");
+    b->egame_ncities = h;
     sound = "cheer.wav";
   } else if (c <= 0) {
-    std::snprintf(result, sizeof result, "Both sides have been destroyed.  No victor.");
-    ncities = 0;
+    std::snprintf(b->egame_result, sizeof b->egame_result, "Both sides have been destroyed.  No victor.");
+    b->egame_ncities = 0;
     sound = "taps.wav";
   } else {
-    std::snprintf(result, sizeof result, "Computerdom is victorious!");
-    ncities = c;
+    std::snprintf(b->egame_result, sizeof b->egame_result, "Computerdom is victorious!");
+    b->egame_ncities = c;
     sound = "boo.wav";
   }
   host_sound_play(sound, HOST_SOUND_ASYNC | HOST_SOUND_NODEFAULT);
@@ -45,10 +38,11 @@ void egame_create(Window *win) {
 
 void egame_draw(Window *win, Graphics *g) {
   BVF *b = bvf_of(win);
-  screen_text(g, b->arial72, colour_rgb(255, 0, 0), 0, 50, 778, 74, "War Over");
-  screen_text(g, b->arial32, colour_rgb(255, 255, 255), 0, 200, 778, 34, result);
+  screen_text(g, b->arial72, colour_rgb(255, 0, 0), 0, 50, GAME_WIDTH, 74, "War Over");
+  screen_text(g, b->arial32, colour_rgb(255, 255, 255), 0, 200, GAME_WIDTH, 34, b->egame_result);
   gr_set_colour(g, colour_rgb(0, 0, 0));
-  for (int i = 0; i < ncities; i++) draw_bitmap_at(g, 389 - 30 * ncities + 60 * i, 350, b->city);
+  int n = b->egame_ncities;
+  for (int i = 0; i < n; i++) draw_bitmap_at(g, GAME_WIDTH / 2 - 30 * n + 60 * i, 350, b->city);
 }
 
 void egame_destroy(Window *win) {

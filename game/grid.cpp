@@ -18,8 +18,6 @@
 
 namespace {
 
-char *program_copy;
-
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 }  // namespace
@@ -70,14 +68,18 @@ void screen_text(Graphics *g, Font *font, Colour colour, int x, int y, int w, in
   gr_text_in_rect(g, x, y, w, h, TEXT_CENTRE, text, static_cast<int32_t>(std::strlen(text)));
 }
 
-void grid_set_program(const char *path) {
-  mem_free(program_copy);
+void grid_set_program(Window *win, const char *path) {
+  BVF *b = bvf_of(win);
+  mem_free(b->program);
   size_t n = std::strlen(path ? path : "");
-  program_copy = static_cast<char *>(mem_alloc(n + 1));
-  std::memcpy(program_copy, path ? path : "", n + 1);
+  b->program = static_cast<char *>(mem_alloc(n + 1));
+  std::memcpy(b->program, path ? path : "", n + 1);
 }
 
-const char *grid_program() { return program_copy ? program_copy : ""; }
+const char *grid_program(Window *win) {
+  const BVF *b = bvf_of(win);
+  return b && b->program ? b->program : "";
+}
 
 Image *load_picture_image(const char *program, const char *name, const char **reason) {
   static char text[300];
@@ -132,13 +134,13 @@ namespace {
 
 void init_rd_chk(Window *win, Bitmap **slot, const char *name) {
   const char *reason = "";
-  *slot = load_picture_bitmap(win, grid_program(), name, &reason);
+  *slot = load_picture_bitmap(win, grid_program(win), name, &reason);
   if (!*slot) picture_failed(win, name, reason);
 }
 
 void init_rd_chk_image(Window *win, Image **slot, const char *name) {
   const char *reason = "";
-  *slot = load_picture_image(grid_program(), name, &reason);
+  *slot = load_picture_image(grid_program(win), name, &reason);
   if (!*slot) picture_failed(win, name, reason);
 }
 

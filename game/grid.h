@@ -50,10 +50,11 @@ void draw_bitmap_at(Graphics *g, int x, int y, Bitmap *b);
 // Draws text in the font and colour centred across (x, y, w, h), from its top.
 void screen_text(Graphics *g, Font *font, Colour colour, int x, int y, int w, int h,
                  const char *text);
-// Sets the program path the pictures are read from (argv[0]).
-void grid_set_program(const char *path);
-// The program path set above.
-const char *grid_program();
+// Keeps a copy of the program path the pictures are read from (argv[0]) in
+// the window's game record.
+void grid_set_program(Window *win, const char *path);
+// The program path set above ("" before it is set).
+const char *grid_program(Window *win);
 // Reads a picture of the archive appended to the program file as an 8-bit
 // Image; none with *reason set (a static text) when it cannot.
 Image *load_picture_image(const char *program, const char *name, const char **reason);

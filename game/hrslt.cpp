@@ -18,9 +18,6 @@
 
 #include <cstdint>
 
-Bitmap *hrslt_backgrd;
-BlitList hrslt_blts;
-
 namespace {
 
 constexpr int CELL = 50;
@@ -63,11 +60,11 @@ struct anim_clock {
 // waits that frames 4 to 6 make once per target.
 void set_frame(Window *win, int f, anim_clock &clock) {
   BVF *b = bvf_of(win);
-  int n = shown(&tl);
+  int n = shown(&b->tl);
   for (int k = 0; k < n; k++) {
-    const Target &t = tl.targets[k];
+    const Target &t = b->tl.targets[k];
     if (!t.active) continue;
-    Bitmap *&picture = hrslt_blts.entries[k + 1].picture;
+    Bitmap *&picture = b->hrslt_blts.entries[k + 1].picture;
     switch (f) {
       case 0: picture = t.before; break;
       case 1: picture = b->blast; break;
@@ -85,15 +82,15 @@ void set_frame(Window *win, int f, anim_clock &clock) {
 void hrslt_cr_back(Window *win, Board *brd, const TargetList *list) {
   BVF *b = bvf_of(win);
   int rows = board_rows(brd), cols = board_cols(brd);
-  hrslt_backgrd = bitmap_new(win, cols * CELL, rows * CELL);
-  Graphics *g = hrslt_backgrd ? gr_new_bitmap(hrslt_backgrd) : nullptr;
-  log_message("hrslt_cr_back:1: hrslt_backgrd= %x\n", hex(hrslt_backgrd));
+  b->hrslt_backgrd = bitmap_new(win, cols * CELL, rows * CELL);
+  Graphics *g = b->hrslt_backgrd ? gr_new_bitmap(b->hrslt_backgrd) : nullptr;
+  log_message("hrslt_cr_back:1: hrslt_backgrd= %x\n", hex(b->hrslt_backgrd));
   log_message("hrslt_cr_back:2: b->dmax= %d, b->omax= %d\n", brd->dmax, brd->omax);
   for (int r = 0; r < rows; r++)
     for (int c = 0; c < cols; c++) {
       Cell &cell = brd->cells[r][c];
       int t = hrslt_is_target(list, r, c);
-      if (b->st == 5 && cell.known == 0) cell.known = 9;
+      if (b->st == STATE_COMPUTER_STRIKE && cell.known == 0) cell.known = 9;
       if (t) cell.known = 1;
       Bitmap *picture = cell.known == 0 ? b->ques : t ? nullptr : hsel_ter2bmp(win, cell.terrain);
       if (g) hsel_paint_cell(g, c * CELL, r * CELL, cell.terrain, picture);
@@ -134,14 +131,15 @@ void hrslt_cr_blts(Window *win, BlitList *list, Bitmap *background, const Target
 
 void hrslt_anim(Window *win) {
   BVF *b = bvf_of(win);
-  int n = shown(&tl);
+  BlitList &list = b->hrslt_blts;
+  int n = shown(&b->tl);
   for (int i = 0; i < n; i++) {
-    const Blit &e = hrslt_blts.entries[i + 1];
-    hrslt_blts.dirty[i] = Rect{e.x, e.y, CELL, CELL};
+    const Blit &e = list.entries[i + 1];
+    list.dirty[i] = Rect{e.x, e.y, CELL, CELL};
     log_message("hrslt_anim:1: hrslt_blts[%d]. x= %d, y= %d, width= %d, height= %d\n", i, e.x, e.y,
                 CELL, CELL);
   }
-  hrslt_blts.ndirty = n;
+  list.ndirty = n;
   anim_clock clock{b->app, app_time()};
   host_sound_play("crunch.wav", HOST_SOUND_ASYNC | HOST_SOUND_NODEFAULT);
   clock.wait(100);
@@ -149,7 +147,7 @@ void hrslt_anim(Window *win) {
     set_frame(win, f, clock);
     Graphics *g = gr_new_window(win);
     if (g) {
-      blts_check(win, g, &hrslt_blts, "hrslt_anim");
+      blts_check(win, g, &list, "hrslt_anim");
       gr_del(g);
     }
     clock.wait(100);
@@ -158,8 +156,8 @@ void hrslt_anim(Window *win) {
 
 void hrslt_cr_fullback(Window *win, const Board *brd) {
   BVF *b = bvf_of(win);
-  log_message("hrslt_cr_fullback:1: hrslt_backgrd= %x\n", hex(hrslt_backgrd));
-  Graphics *g = hrslt_backgrd ? gr_new_bitmap(hrslt_backgrd) : nullptr;
+  log_message("hrslt_cr_fullback:1: hrslt_backgrd= %x\n", hex(b->hrslt_backgrd));
+  Graphics *g = b->hrslt_backgrd ? gr_new_bitmap(b->hrslt_backgrd) : nullptr;
   Rect origin = grid_cell_rect(b->cty_grid, 0, 0);
   int rows = board_rows(brd), cols = board_cols(brd);
   for (int i = 0; i < rows; i++)
@@ -168,7 +166,7 @@ void hrslt_cr_fullback(Window *win, const Board *brd) {
       log_message("hrslt_cr_fullback:3: i=%d, j= %d, r.x= %d, r.y= %d, r.width= %d, r.height= %d\n",
                   i, j, r.x, r.y, r.width, r.height);
       const Cell &cell = brd->cells[i][j];
-      Bitmap *picture = b->st == 5 || cell.known ? hsel_ter2bmp(win, cell.terrain) : b->ques;
+      Bitmap *picture = b->st == STATE_COMPUTER_STRIKE || cell.known ? hsel_ter2bmp(win, cell.terrain) : b->ques;
       if (g) hsel_paint_cell(g, r.x - origin.x, r.y - origin.y, cell.terrain, picture);
     }
   if (g) gr_del(g);
@@ -193,18 +191,19 @@ void hrslt_release(Window *win) {
   BVF *b = bvf_of(win);
   if (b->okbutton) control_delete(b->okbutton);
   b->okbutton = nullptr;
-  bitmap_del(hrslt_backgrd);
-  hrslt_backgrd = nullptr;
-  hrslt_blts.count = 0;
+  bitmap_del(b->hrslt_backgrd);
+  b->hrslt_backgrd = nullptr;
+  b->hrslt_blts.count = 0;
 }
 
 void hrslt_strike(Window *win, Board *brd) {
-  hrslt_cr_back(win, brd, &tl);
-  hrslt_pictures(win, &tl, brd);
-  hrslt_cr_blts(win, &hrslt_blts, hrslt_backgrd, &tl);
+  BVF *b = bvf_of(win);
+  hrslt_cr_back(win, brd, &b->tl);
+  hrslt_pictures(win, &b->tl, brd);
+  hrslt_cr_blts(win, &b->hrslt_blts, b->hrslt_backgrd, &b->tl);
   win_redraw(win);
   hrslt_anim(win);
-  apply_strike(&tl, brd);
+  apply_strike(&b->tl, brd);
 }
 
 void hrslt_ok_button(Window *win) {
@@ -226,13 +225,13 @@ void hrslt_create(Window *win) {
 void hrslt_draw(Window *win, Graphics *g) {
   BVF *b = bvf_of(win);
   const Colour black = colour_rgb(0, 0, 0);
-  screen_text(g, b->arial32, colour_rgb(96, 48, 0), b->col2, 30, 778 - b->col2, 32,
+  screen_text(g, b->arial32, colour_rgb(96, 48, 0), b->col2, 30, GAME_WIDTH - b->col2, 32,
               "Map of Computerdom");
   screen_text(g, b->arial32, black, 0, 100, b->col2, 32, "Missile Strike");
   screen_text(g, b->arial32, black, 0, 135, b->col2, 32, "Results");
   hrslt_draw_ok_hint(win, g);
-  hrslt_blts.ndirty = 0;
-  blts_check(win, g, &hrslt_blts, "hrslt_draw");
+  b->hrslt_blts.ndirty = 0;
+  blts_check(win, g, &b->hrslt_blts, "hrslt_draw");
 }
 
 void hrslt_destroy(Window *win) {

@@ -17,10 +17,6 @@
 #include <cstdint>
 #include <cstdio>
 
-Bitmap *hsel_backgrd;
-BlitList hsel_blts;
-int maxshots;
-
 namespace {
 
 constexpr int CELL = 50;
@@ -33,9 +29,10 @@ Point relative(const BVF *b, Rect cell) {
   return Point{cell.x - origin.x, cell.y - origin.y};
 }
 
-void shots_label(BVF *b, Graphics *g) {
+void shots_label(Window *win, Graphics *g) {
+  BVF *b = bvf_of(win);
   char text[40];
-  std::snprintf(text, sizeof text, "Place %d shots", maxshots - hsel_count_shots());
+  std::snprintf(text, sizeof text, "Place %d shots", b->maxshots - hsel_count_shots(win));
   screen_text(g, b->arial48, colour_rgb(0, 0, 0), 0, 200, b->col2, 50, text);
 }
 
@@ -70,9 +67,9 @@ void hsel_draw_final(Window *win, Graphics *g, int y) {
 void hsel_cr_back(Window *win, const Board *brd) {
   BVF *b = bvf_of(win);
   int rows = board_rows(brd), cols = board_cols(brd);
-  hsel_backgrd = bitmap_new(win, cols * CELL, rows * CELL);
-  log_message("hsel_cr_back:1: hsel_backgrd= %x\n", hex(hsel_backgrd));
-  Graphics *g = hsel_backgrd ? gr_new_bitmap(hsel_backgrd) : nullptr;
+  b->hsel_backgrd = bitmap_new(win, cols * CELL, rows * CELL);
+  log_message("hsel_cr_back:1: hsel_backgrd= %x\n", hex(b->hsel_backgrd));
+  Graphics *g = b->hsel_backgrd ? gr_new_bitmap(b->hsel_backgrd) : nullptr;
   if (g) {
     for (int r = 0; r < rows; r++)
       for (int c = 0; c < cols; c++) {
@@ -106,9 +103,10 @@ void hsel_cr_blts(Window *win, BlitList *list, Bitmap *background) {
     blts_add(&list->entries[list->count++], bvf_of(win)->cross1, 0, 0, 0);
 }
 
-int hsel_count_shots() {
+int hsel_count_shots(Window *win) {
+  const BlitList &list = bvf_of(win)->hsel_blts;
   int n = 0;
-  for (int i = 1; i < hsel_blts.count; i++) n += hsel_blts.entries[i].active ? 1 : 0;
+  for (int i = 1; i < list.count; i++) n += list.entries[i].active ? 1 : 0;
   return n;
 }
 
@@ -116,13 +114,14 @@ void hsel_show_shots_left(Window *win, Graphics *g) {
   BVF *b = bvf_of(win);
   gr_set_colour(g, colour_rgb(224, 224, 224));  // the window background
   g->fill_rect(g, 0, 200, b->col2, 50);
-  shots_label(b, g);
+  shots_label(win, g);
 }
 
 Blit *hsel_find_marker(Window *win, Rect cell, int mode) {
-  Point at = relative(bvf_of(win), cell);
-  for (int i = 1; i < hsel_blts.count; i++) {
-    Blit *m = &hsel_blts.entries[i];
+  BVF *b = bvf_of(win);
+  Point at = relative(b, cell);
+  for (int i = 1; i < b->hsel_blts.count; i++) {
+    Blit *m = &b->hsel_blts.entries[i];
     if (mode == 1 && m->active && m->x == at.x && m->y == at.y) return m;
     if (mode == 0 && !m->active) return m;
   }
@@ -133,9 +132,9 @@ void hsel_create(Window *win) {
   BVF *b = bvf_of(win);
   log_message("hsel_create:1: okbutton= 0x%x, human board:\n", hex(b->okbutton));
   scnscr_log_brd(&b->human_brd);
-  maxshots = b->nshots == -1 ? 3 + rng_mod(3) : b->nshots;
+  b->maxshots = b->nshots == -1 ? 3 + rng_mod(3) : b->nshots;
   hsel_cr_back(win, &b->comp_brd);
-  hsel_cr_blts(win, &hsel_blts, hsel_backgrd);
+  hsel_cr_blts(win, &b->hsel_blts, b->hsel_backgrd);
   if (!b->okbutton)
     b->okbutton = image_button_create(win, b->col2 / 2 - 90, 470, 180, 60, b->fire, okbutton_action);
   win_redraw(win);
@@ -144,15 +143,15 @@ void hsel_create(Window *win) {
 void hsel_draw(Window *win, Graphics *g) {
   BVF *b = bvf_of(win);
   const Colour black = colour_rgb(0, 0, 0);
-  screen_text(g, b->arial32, colour_rgb(96, 48, 0), b->col2, 30, 778 - b->col2, 32,
+  screen_text(g, b->arial32, colour_rgb(96, 48, 0), b->col2, 30, GAME_WIDTH - b->col2, 32,
               "Map of Computerdom");
   screen_text(g, b->arial22, black, 0, 50, b->col2, 24, "Select targets for your");
   screen_text(g, b->arial22, black, 0, 75, b->col2, 24, "missiles and click FIRE.");
-  shots_label(b, g);
+  shots_label(win, g);
   if (count_cities(&b->human_brd) == 0) hsel_draw_final(win, g, 270);
   gr_set_colour(g, black);
-  hsel_blts.ndirty = 0;
-  blts_check(win, g, &hsel_blts, "hsel_draw");
+  b->hsel_blts.ndirty = 0;
+  blts_check(win, g, &b->hsel_blts, "hsel_draw");
 }
 
 void hsel_mclick(Window *win, int, int x, int y) {
@@ -166,9 +165,9 @@ void hsel_mclick(Window *win, int, int x, int y) {
   if (m) {
     m->active = 0;
   } else {
-    int shots = hsel_count_shots();
-    log_message("hsel_mclick:2: shots=%d, maxshots=%d\n", shots, maxshots);
-    if (shots >= maxshots) {
+    int shots = hsel_count_shots(win);
+    log_message("hsel_mclick:2: shots=%d, maxshots=%d\n", shots, b->maxshots);
+    if (shots >= b->maxshots) {
       dialog_message(b->app, "Error", "No more shots available.\nClick on existing shot to remove it.");
       log_message("hsel_mclick: no more shots, returning\n");
       return;
@@ -183,27 +182,29 @@ void hsel_mclick(Window *win, int, int x, int y) {
   Graphics *g = gr_new_window(win);
   if (!g) return;
   Point at = relative(b, cell);
-  hsel_blts.dirty[0] = Rect{at.x, at.y, CELL, CELL};
-  hsel_blts.ndirty = 1;
-  blts_check(win, g, &hsel_blts, "hsel_mclick");
+  b->hsel_blts.dirty[0] = Rect{at.x, at.y, CELL, CELL};
+  b->hsel_blts.ndirty = 1;
+  blts_check(win, g, &b->hsel_blts, "hsel_mclick");
   hsel_show_shots_left(win, g);
   gr_del(g);
 }
 
 void hsel_destroy(Window *win) {
   BVF *b = bvf_of(win);
+  const BlitList &list = b->hsel_blts;
+  TargetList &tl = b->tl;
   tl.count = 0;
-  for (int i = 1; i < hsel_blts.count; i++) {
-    const Blit &m = hsel_blts.entries[i];
+  for (int i = 1; i < list.count; i++) {
+    const Blit &m = list.entries[i];
     if (!m.active) continue;
     int r, c;
-    grid_cell_at(b->cty_grid, m.x + hsel_blts.origin_x, m.y + hsel_blts.origin_y, &r, &c);
+    grid_cell_at(b->cty_grid, m.x + list.origin_x, m.y + list.origin_y, &r, &c);
     tl.targets[tl.count++] = Target{r, c, 1, nullptr, nullptr};
   }
   log_message("hsel_destroy:1:\n");
   if (b->okbutton) control_delete(b->okbutton);
   b->okbutton = nullptr;
-  bitmap_del(hsel_backgrd);
-  hsel_backgrd = nullptr;
-  hsel_blts.count = 0;
+  bitmap_del(b->hsel_backgrd);
+  b->hsel_backgrd = nullptr;
+  b->hsel_blts.count = 0;
 }

@@ -13,12 +13,8 @@ struct Bitmap;
 // Markers a selection can hold (entries 1 to 6 of the list).
 constexpr int HSEL_MARKERS = 6;
 
-// Computerdom's map as Humania knows it; present while the screen is shown.
-extern Bitmap *hsel_backgrd;
-// Entry 0 the map, entries 1 to 6 the target markers.
-extern BlitList hsel_blts;
-// Shots allowed in this selection.
-extern int maxshots;
+// The screen keeps its map picture, its list and the shots allowed in the
+// game record (BVF::hsel_backgrd, hsel_blts, maxshots).
 
 // The picture of a terrain code (the unknown-cell picture for a code the
 // game does not know).
@@ -34,14 +30,14 @@ void hsel_draw_final(Window *win, Graphics *g, int y);
 // cell (both screens' lists), writing the trace lines of the routine named.
 void hsel_blts_start(Window *win, BlitList *list, Bitmap *background, const char *routine);
 
-// Builds hsel_backgrd from the Board: known cells show their terrain, the
+// Builds BVF::hsel_backgrd from the Board: known cells show their terrain, the
 // others the question mark.
 void hsel_cr_back(Window *win, const Board *b);
 // Sets up the list: the background at the map's top-left cell, six
 // inactive markers.
 void hsel_cr_blts(Window *win, BlitList *list, Bitmap *background);
 // The number of active markers.
-int hsel_count_shots();
+int hsel_count_shots(Window *win);
 // Redraws the "Place %d shots" label with the shots still free.
 void hsel_show_shots_left(Window *win, Graphics *g);
 // Mode 1: the active marker on the cell; mode 0: the first inactive marker.

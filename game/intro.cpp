@@ -1,4 +1,4 @@
-// The intro screen (state 1): the title, the credit and three mushroom clouds.
+// The intro screen (STATE_INTRO): the title, the credit and three mushroom clouds.
 // It has no button; the File menu leads on.
 #include <cstdint>
 #include <initializer_list>
@@ -21,9 +21,9 @@ void intro_create(Window *win) {
 void intro_draw(Window *win, Graphics *g) {
   BVF *b = bvf_of(win);
   log_message("intro_draw:1:\n");
-  screen_text(g, b->arial72, colour_rgb(255, 0, 0), 0, 50, 778, 72, "Kettlerain");
-  screen_text(g, b->arial24, colour_rgb(0, 0, 0), 0, 150, 778, 32, "A missile war by Vorli");
-  for (int x : {194, 389, 583}) draw_bitmap_at(g, x, 400, b->mush);
+  screen_text(g, b->arial72, colour_rgb(255, 0, 0), 0, 50, GAME_WIDTH, 72, "Kettlerain");
+  screen_text(g, b->arial24, colour_rgb(0, 0, 0), 0, 150, GAME_WIDTH, 32, "A missile war by Vorli");
+  for (int x : {GAME_WIDTH / 4, GAME_WIDTH / 2, GAME_WIDTH * 3 / 4}) draw_bitmap_at(g, x, 400, b->mush);
 }
 
 void intro_destroy(Window *) {}

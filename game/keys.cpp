@@ -22,29 +22,20 @@ constexpr int CELL = 50;
 constexpr int KEY_SPACE = 32;
 constexpr int KEY_TAB = 9;
 
-struct KeyState {
-  bool cursor_shown;   // the map cursor, once an arrow has shown it
-  int row, col;
-  int group;           // scenario screen: -1 no frame yet, 0 map size, 1 computer player
-};
-KeyState ks = {false, 0, 0, -1};
-
-// While a menu of the bar is pulled down (and while the item chosen runs)
-// the screens' keys wait: a screen changed under an open menu would get
-// the menu's saved background back when it closes.
-ControlMouseFn bar_press;
-bool menu_open;
+KeyState &keys_of(Window *win) { return bvf_of(win)->keys; }
 
 void bar_pressed(Control *c, int buttons, int32_t x, int32_t y) {
-  menu_open = true;
-  if (bar_press) bar_press(c, buttons, x, y);
-  menu_open = false;
+  KeyState &ks = keys_of(control_window(c));
+  ks.menu_open = true;
+  if (ks.bar_press) ks.bar_press(c, buttons, x, y);
+  ks.menu_open = false;
 }
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // Keeps the cursor on the map now shown (a loaded war may be smaller).
-void clamp_cursor(const BVF *b) {
+void clamp_cursor(BVF *b) {
+  KeyState &ks = b->keys;
   ks.row = clamp(ks.row, 0, b->comp_brd.dmax > 0 ? b->comp_brd.dmax - 1 : 0);
   ks.col = clamp(ks.col, 0, b->comp_brd.omax > 0 ? b->comp_brd.omax - 1 : 0);
 }
@@ -64,20 +55,22 @@ void repaint_cell(Window *win, Graphics *g, int row, int col) {
   BVF *b = bvf_of(win);
   Rect origin = grid_cell_rect(b->cty_grid, 0, 0);
   Rect cell = grid_cell_rect(b->cty_grid, row, col);
-  hsel_blts.dirty[0] = Rect{cell.x - origin.x, cell.y - origin.y, CELL, CELL};
-  hsel_blts.ndirty = 1;
-  blts_check(win, g, &hsel_blts, "keys_cursor");
+  b->hsel_blts.dirty[0] = Rect{cell.x - origin.x, cell.y - origin.y, CELL, CELL};
+  b->hsel_blts.ndirty = 1;
+  blts_check(win, g, &b->hsel_blts, "keys_cursor");
 }
 
 void show_cursor(Window *win, Graphics *g) {
   BVF *b = bvf_of(win);
-  if (!ks.cursor_shown || b->st != 3 || hsel_blts.count == 0) return;
+  KeyState &ks = b->keys;
+  if (!ks.cursor_shown || b->st != STATE_SELECT || b->hsel_blts.count == 0) return;
   clamp_cursor(b);
   draw_cursor(g, grid_cell_rect(b->cty_grid, ks.row, ks.col));
 }
 
 void move_cursor(Window *win, int drow, int dcol) {
   BVF *b = bvf_of(win);
+  KeyState &ks = b->keys;
   Graphics *g = gr_new_window(win);
   if (!g) return;
   if (ks.cursor_shown) {
@@ -111,8 +104,9 @@ Control *group_choice(Control **buttons, int n, int *index) {
 }
 
 bool scenario_key(Window *win, int code) {
+  KeyState &ks = keys_of(win);
   Control *sizes[3], *players[2];
-  if (!scnscr_choices(sizes, players)) return false;
+  if (!scnscr_choices(win, sizes, players)) return false;
   if (code == KEY_TAB) {
     ks.group = ks.group == 0 ? 1 : 0;  // two groups: forward and back are the same
   } else if (code == KEY_UP || code == KEY_DOWN) {
@@ -129,9 +123,9 @@ bool scenario_key(Window *win, int code) {
   return true;
 }
 
-void frame_choice(Graphics *g) {
+void frame_choice(Window *win, const KeyState &ks, Graphics *g) {
   Control *sizes[3], *players[2];
-  if (ks.group < 0 || !scnscr_choices(sizes, players)) return;
+  if (ks.group < 0 || !scnscr_choices(win, sizes, players)) return;
   int at = 0;
   Control *c = ks.group == 0 ? group_choice(sizes, 3, &at) : group_choice(players, 2, &at);
   if (!c) return;
@@ -141,9 +135,10 @@ void frame_choice(Graphics *g) {
 
 void key_handler(Window *win, int code) {
   BVF *b = bvf_of(win);
+  KeyState &ks = b->keys;
   bool used = false;
-  switch (menu_open ? 0 : b->st) {
-    case 3:
+  switch (ks.menu_open ? 0 : b->st) {
+    case STATE_SELECT:
       if (code == KEY_ENTER) {
         press_button(b);
         used = true;
@@ -151,7 +146,7 @@ void key_handler(Window *win, int code) {
         clamp_cursor(b);
         Rect cell = grid_cell_rect(b->cty_grid, ks.row, ks.col);
         hsel_mclick(win, BUTTON_LEFT, cell.x + CELL / 2, cell.y + CELL / 2);
-        if (b->st == 3) {
+        if (b->st == STATE_SELECT) {
           if (Graphics *g = gr_new_window(win)) {
             show_cursor(win, g);
             gr_del(g);
@@ -160,16 +155,16 @@ void key_handler(Window *win, int code) {
         used = true;
       }
       break;
-    case 4:
-    case 5:
-    case 6:
-    case 7:
+    case STATE_HUMAN_STRIKE:
+    case STATE_COMPUTER_STRIKE:
+    case STATE_TURN_END:
+    case STATE_WAR_OVER:
       if (code == KEY_ENTER || code == KEY_SPACE) {
         press_button(b);
         used = true;
       }
       break;
-    case 8:
+    case STATE_SCENARIO:
       if (code == KEY_ENTER) {
         press_button(b);
         used = true;
@@ -185,8 +180,8 @@ void key_handler(Window *win, int code) {
 void special_key_handler(Window *win, int code) {
   BVF *b = bvf_of(win);
   bool used = false;
-  if (menu_open) {
-  } else if (b->st == 3 && hsel_blts.count > 0) {
+  if (b->keys.menu_open) {
+  } else if (b->st == STATE_SELECT && b->hsel_blts.count > 0) {
     used = true;
     switch (code) {
       case KEY_LEFT: move_cursor(win, 0, -1); break;
@@ -195,7 +190,7 @@ void special_key_handler(Window *win, int code) {
       case KEY_DOWN: move_cursor(win, 1, 0); break;
       default: used = false;
     }
-  } else if (b->st == 8) {
+  } else if (b->st == STATE_SCENARIO) {
     used = scenario_key(win, code);
   }
   if (!used) win->pass_on = 1;
@@ -204,7 +199,7 @@ void special_key_handler(Window *win, int code) {
 void mouse_down_handler(Window *win, int button, int x, int y) {
   click_handler(win, button, x, y);
   BVF *b = bvf_of(win);
-  if (b->st == 3 && ks.cursor_shown)
+  if (b->st == STATE_SELECT && b->keys.cursor_shown)
     if (Graphics *g = gr_new_window(win)) {
       show_cursor(win, g);
       gr_del(g);
@@ -215,8 +210,10 @@ void mouse_down_handler(Window *win, int button, int x, int y) {
 
 void keys_install(Window *win) {
   BVF *b = bvf_of(win);
+  b->keys.cursor_shown = false;
+  b->keys.group = -1;
   if (b->menubar && b->menubar->control && b->menubar->control->on_mouse_down != bar_pressed) {
-    bar_press = b->menubar->control->on_mouse_down;
+    b->keys.bar_press = b->menubar->control->on_mouse_down;
     control_on_mouse_down(b->menubar->control, bar_pressed);
   }
   win_on_key(win, key_handler);
@@ -227,16 +224,18 @@ void keys_install(Window *win) {
 void keys_draw_scrn(Window *win, Graphics *g) {
   draw_scrn(win, g);
   BVF *b = bvf_of(win);
-  if (b->st == 8) {
+  KeyState &ks = b->keys;
+  if (b->st == STATE_SCENARIO) {
     ks.cursor_shown = false;  // a new war starts with the cursor hidden
-    frame_choice(g);
+    frame_choice(win, ks, g);
   } else {
     ks.group = -1;
     show_cursor(win, g);
   }
 }
 
-int keys_cursor(int *row, int *col) {
+int keys_cursor(Window *win, int *row, int *col) {
+  const KeyState &ks = keys_of(win);
   if (row) *row = ks.row;
   if (col) *col = ks.col;
   return ks.cursor_shown ? 1 : 0;

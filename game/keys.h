@@ -10,16 +10,30 @@
 //     first, then computer player), Tab and Shift+Tab go to the other group,
 //     Enter presses START.
 #pragma once
+#include "control.h"
 
 struct Window;
 struct Graphics;
 
+// The keyboard's part of the game record.
+struct KeyState {
+  bool cursor_shown;   // the map cursor, once an arrow has shown it
+  int row, col;
+  int group;           // scenario screen: -1 no frame yet, 0 map size, 1 computer player
+  // While a menu of the bar is pulled down (and while the item chosen runs)
+  // the screens' keys wait: a screen changed under an open menu would get
+  // the menu's saved background back when it closes.
+  bool menu_open;
+  ControlMouseFn bar_press;  // the bar's own mouse-down hook, run inside ours
+};
+
 // Gives the main window its key callbacks and a mouse-down callback that
-// keeps the cursor drawn over a cell a click repainted.
+// keeps the cursor drawn over a cell a click repainted; no cursor or group
+// frame is shown until a key asks for it.
 void keys_install(Window *win);
 // The main window's redraw callback: draw_scrn, then the keyboard cursor or
 // the scenario screen's group frame when keys have shown them.
 void keys_draw_scrn(Window *win, Graphics *g);
 
 // The cursor on Computerdom's map: 1 and its row and column while shown.
-int keys_cursor(int *row, int *col);
+int keys_cursor(Window *win, int *row, int *col);

@@ -96,12 +96,9 @@ int main(int argc, char **argv) {
     app_del(app);
     return OPTIONS_USAGE;
   }
-  // The archive is read from the program file; the App knows its full path
-  // even when argv[0] is a bare name found on PATH.
-  grid_set_program(app && app->program_path && app->program_path[0] ? app->program_path
-                   : argc > 0                                       ? argv[0]
-                                                                    : "");
-  Window *win = win_new(app, 0, 0, 778, 520, "Vorli's Kettlerain", 992);
+  Window *win = win_new(app, 0, 0, GAME_WIDTH, GAME_HEIGHT, "Vorli's Kettlerain",
+                        WIN_TITLE_BAR | WIN_SYSTEM_MENU | WIN_RESIZABLE | WIN_MAXIMISE_BOX |
+                            WIN_MINIMISE_BOX);
   win_set_background(win, colour_rgb(224, 224, 224));
   BVF *b = static_cast<BVF *>(mem_alloc_zero(sizeof(BVF)));
   if (!b) dialog_fatal(app, "Unable to allocate BVF!");
@@ -109,7 +106,12 @@ int main(int argc, char **argv) {
   win_set_data(win, b);
   b->win = win;
   b->app = app;
-  b->st = 1;
+  b->st = STATE_INTRO;
+  // The archive is read from the program file; the App knows its full path
+  // even when argv[0] is a bare name found on PATH.
+  grid_set_program(win, app->program_path && app->program_path[0] ? app->program_path
+                        : argc > 0                                 ? argv[0]
+                                                                   : "");
   b->screen_w = app->screen.width;
   b->screen_h = app->screen.height;
   if (b->screen_w < 790 || b->screen_h < 590)
@@ -117,14 +119,14 @@ int main(int argc, char **argv) {
   int x = (b->screen_w - 788) / 2;
   int y = b->screen_h >= 610 ? (b->screen_h - 620) / 2 : 0;
   win_set_pos(win, Rect{x, y, 0, 0});
-  win_set_size(win, Rect{0, 0, 778, 520});
+  win_set_size(win, Rect{0, 0, GAME_WIDTH, GAME_HEIGHT});
   init(app, win);
   // init seeds the war from the clock; a fixed or recorded seed replaces it
   // before the first draw.
   if (fixed_seed) rng_seed(seed);
   keys_install(win);
   win_on_redraw(win, keys_draw_scrn);
-  b->st = 1;
+  b->st = STATE_INTRO;
   win_show(win);
   intro_create(win);
   app_main_loop(app);

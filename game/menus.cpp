@@ -27,7 +27,7 @@ Window *window_of(MenuItem *item) {
 }
 
 // Leaves the screen shown and enters the state chosen.
-void jump_to(Window *win, int st) {
+void jump_to(Window *win, GameState st) {
   end_hndlr(win, 0);
   bvf_of(win)->st = st;
   start_hndlr(win);
@@ -50,13 +50,13 @@ void init_menus(Window *win) {
   menu_item_create(help, "About", 'A', about_action);
 }
 
-void new_game_action(MenuItem *item) { jump_to(window_of(item), 8); }
+void new_game_action(MenuItem *item) { jump_to(window_of(item), STATE_SCENARIO); }
 
 void intro_load_game(MenuItem *item) {
   Window *win = window_of(item);
   log_message("intro_load_game:1: fname= '%s'\n", kSaveFile);
   if (!scnscr_rdscn(win, kSaveFile)) return;
-  jump_to(win, 2);
+  jump_to(win, STATE_TURN_START);
 }
 
 void save_game_action(MenuItem *item) {

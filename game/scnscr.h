@@ -4,6 +4,17 @@
 #include "scnfile.h"
 
 struct Window;
+struct Control;
+
+// The scenario screen's part of the game record: its radio buttons and the
+// markers of their two groups, all none while the screen is not shown. Each
+// visit makes its own groups and leaving deletes them, so no group outlives
+// the buttons whose choice it records.
+struct ScenarioChoice {
+  Control *rd_smlc, *medc, *lrgc;  // Small, Medium, Large
+  Control *rd_m, *rd_h;            // Standard, Intelligent
+  Control *country_group, *player_group;
+};
 
 // Sets terrain and known of the cell of every entry; other cells stay as they
 // are. Entries outside the Board are skipped.

@@ -19,12 +19,6 @@
 
 namespace {
 
-// The screen's radio buttons, none while it is not shown.
-Control *rd_smlc, *medc, *lrgc, *rd_m, *rd_h;
-// The markers of the two groups. Each visit makes its own and leaving
-// deletes them, so no group outlives the buttons whose choice it records.
-Control *country_group, *player_group;
-
 const char *SAVE_FILE = "game.sav";
 
 void drop(Control *&c) {
@@ -36,54 +30,57 @@ void drop(Control *&c) {
 
 void scnscr_create(Window *win) {
   BVF *b = bvf_of(win);
+  ScenarioChoice &sc = b->scnscr;
   log_message("scnscr_create:1:\n");
-  country_group = radio_group_create(win);
-  rd_smlc = radio_button_create(win, 120, 200, 300, 48, "Small", nullptr);
-  medc = radio_button_create(win, 120, 250, 300, 48, "Medium", nullptr);
-  lrgc = radio_button_create(win, 120, 300, 300, 48, "Large", nullptr);
-  if (medc) radio_button_select(medc);
+  sc.country_group = radio_group_create(win);
+  sc.rd_smlc = radio_button_create(win, 120, 200, 300, 48, "Small", nullptr);
+  sc.medc = radio_button_create(win, 120, 250, 300, 48, "Medium", nullptr);
+  sc.lrgc = radio_button_create(win, 120, 300, 300, 48, "Large", nullptr);
+  if (sc.medc) radio_button_select(sc.medc);
   log_message("scnscr_create:2: rd_smlc= 0x%x, medc= 0x%x, lrgc= 0x%x\n",
-              static_cast<unsigned>(reinterpret_cast<uintptr_t>(rd_smlc)),
-              static_cast<unsigned>(reinterpret_cast<uintptr_t>(medc)),
-              static_cast<unsigned>(reinterpret_cast<uintptr_t>(lrgc)));
-  player_group = radio_group_create(win);
-  rd_m = radio_button_create(win, 500, 200, 300, 48, "Standard", nullptr);
-  rd_h = radio_button_create(win, 500, 250, 300, 48, "Intelligent", nullptr);
-  if (rd_m) radio_button_select(rd_m);
+              static_cast<unsigned>(reinterpret_cast<uintptr_t>(sc.rd_smlc)),
+              static_cast<unsigned>(reinterpret_cast<uintptr_t>(sc.medc)),
+              static_cast<unsigned>(reinterpret_cast<uintptr_t>(sc.lrgc)));
+  sc.player_group = radio_group_create(win);
+  sc.rd_m = radio_button_create(win, 500, 200, 300, 48, "Standard", nullptr);
+  sc.rd_h = radio_button_create(win, 500, 250, 300, 48, "Intelligent", nullptr);
+  if (sc.rd_m) radio_button_select(sc.rd_m);
   log_message("scnscr_create:3: rd_m= 0x%x, rd_h= 0x%x\n",
-              static_cast<unsigned>(reinterpret_cast<uintptr_t>(rd_m)),
-              static_cast<unsigned>(reinterpret_cast<uintptr_t>(rd_h)));
+              static_cast<unsigned>(reinterpret_cast<uintptr_t>(sc.rd_m)),
+              static_cast<unsigned>(reinterpret_cast<uintptr_t>(sc.rd_h)));
   if (!b->okbutton) b->okbutton = button_create(win, 50, 520, 100, 25, "START", okbutton_action);
   win_redraw(win);
 }
 
 void scnscr_draw(Window *win, Graphics *g) {
   BVF *b = bvf_of(win);
-  screen_text(g, b->arial48, colour_rgb(255, 0, 0), 0, 50, 778, 50, "Select a Scenario");
-  screen_text(g, b->arial32, colour_rgb(0, 128, 0), 0, 150, 389, 34, "Enemy Country");
-  screen_text(g, b->arial32, colour_rgb(0, 128, 0), 389, 150, 389, 34, "Computer Player");
+  screen_text(g, b->arial48, colour_rgb(255, 0, 0), 0, 50, GAME_WIDTH, 50, "Select a Scenario");
+  screen_text(g, b->arial32, colour_rgb(0, 128, 0), 0, 150, GAME_WIDTH / 2, 34, "Enemy Country");
+  screen_text(g, b->arial32, colour_rgb(0, 128, 0), GAME_WIDTH / 2, 150, GAME_WIDTH / 2, 34, "Computer Player");
   gr_set_colour(g, colour_rgb(0, 0, 0));
 }
 
 void scnscr_destroy(Window *win, int start) {
   BVF *b = bvf_of(win);
+  ScenarioChoice &sc = b->scnscr;
   log_message("scnscr_destroy:1:\n");
   if (start) scnscr_newgame(win);
   drop(b->okbutton);
-  drop(rd_smlc);
-  drop(medc);
-  drop(lrgc);
-  drop(rd_m);
-  drop(rd_h);
-  drop(country_group);
-  drop(player_group);
+  drop(sc.rd_smlc);
+  drop(sc.medc);
+  drop(sc.lrgc);
+  drop(sc.rd_m);
+  drop(sc.rd_h);
+  drop(sc.country_group);
+  drop(sc.player_group);
 }
 
 void scnscr_newgame(Window *win) {
   BVF *b = bvf_of(win);
+  const ScenarioChoice &sc = b->scnscr;
   log_message("scnscr_newgame:1:\n");
   auto checked = [](Control *c) { return c && control_is_checked(c); };
-  const char *file = checked(rd_smlc) ? "sml.map" : checked(medc) ? "med.map" : "lrg.map";
+  const char *file = checked(sc.rd_smlc) ? "sml.map" : checked(sc.medc) ? "med.map" : "lrg.map";
   if (!scnscr_rdscn(win, file)) {
     char text[200];
     std::snprintf(text, sizeof text, "Scenario creation from '%s' failed!", file);
@@ -96,7 +93,7 @@ void scnscr_newgame(Window *win) {
   place_cities(&b->human_brd, 8);
   log_message("scnscr_newgame: after cities added, human board setup:\n");
   scnscr_log_brd(&b->human_brd);
-  b->intel = checked(rd_m) ? 'm' : 'h';
+  b->intel = checked(sc.rd_m) ? 'm' : 'h';
   log_message("scnscr_newgame:2: cnty_size= %d, intel= '%c'\n", b->cnty_size, b->intel);
 }
 
@@ -158,11 +155,12 @@ void scnscr_wrtscn(Window *win) {
   }
 }
 
-int scnscr_choices(Control *sizes[3], Control *players[2]) {
-  sizes[0] = rd_smlc;
-  sizes[1] = medc;
-  sizes[2] = lrgc;
-  players[0] = rd_m;
-  players[1] = rd_h;
-  return rd_smlc && medc && lrgc && rd_m && rd_h ? 1 : 0;
+int scnscr_choices(Window *win, Control *sizes[3], Control *players[2]) {
+  const ScenarioChoice &sc = bvf_of(win)->scnscr;
+  sizes[0] = sc.rd_smlc;
+  sizes[1] = sc.medc;
+  sizes[2] = sc.lrgc;
+  players[0] = sc.rd_m;
+  players[1] = sc.rd_h;
+  return sc.rd_smlc && sc.medc && sc.lrgc && sc.rd_m && sc.rd_h ? 1 : 0;
 }

@@ -90,81 +90,101 @@ void unknown_state(const char *text_format, const char *trace_format, int st) {
   dialog_message(game_bvf ? game_bvf->app : nullptr, "Error", text);
 }
 
+// A state's screen: its entering, drawing and leaving routines and the state
+// that follows it. destroy is given end_hndlr's flg: the scenario screen
+// builds the new war only when it is left by advancing.
+struct Screen {
+  int state;
+  void (*create)(Window *win);
+  void (*draw)(Window *win, Graphics *g);  // none: the state never lasts until a redraw
+  void (*destroy)(Window *win, int flg);
+  int next;
+  bool strike;  // a strike's results: the war may be over instead
+};
+
+// A leaving routine that the flag does not concern.
+template <void (*destroy)(Window *)>
+void leave(Window *win, int) {
+  destroy(win);
+}
+
+void leave_scenario(Window *win, int flg) { scnscr_destroy(win, flg == 1); }
+
+constexpr Screen SCREENS[] = {
+    {STATE_INTRO, intro_create, intro_draw, leave<intro_destroy>, STATE_SCENARIO, false},
+    {STATE_TURN_START, sturn_create, nullptr, leave<sturn_destroy>, STATE_SELECT, false},
+    {STATE_SELECT, hsel_create, hsel_draw, leave<hsel_destroy>, STATE_HUMAN_STRIKE, false},
+    {STATE_HUMAN_STRIKE, hrslt_create, hrslt_draw, leave<hrslt_destroy>, STATE_COMPUTER_STRIKE, true},
+    {STATE_COMPUTER_STRIKE, crslt_create, crslt_draw, leave<crslt_destroy>, STATE_TURN_END, true},
+    {STATE_TURN_END, eturn_create, eturn_draw, leave<eturn_destroy>, STATE_TURN_START, false},
+    {STATE_WAR_OVER, egame_create, egame_draw, leave<egame_destroy>, STATE_INTRO, false},
+    {STATE_SCENARIO, scnscr_create, scnscr_draw, leave_scenario, STATE_TURN_START, false},
+};
+
+constexpr bool one_row_per_state_in_order() {
+  int n = 0;
+  for (const Screen &s : SCREENS)
+    if (s.state != STATE_INTRO + n++) return false;
+  return n == STATE_SCENARIO - STATE_INTRO + 1;
+}
+static_assert(one_row_per_state_in_order(), "SCREENS holds the states in order, one row each");
+
+// The screen of a state, none for a number that is no state.
+const Screen *screen_of(int st) {
+  return st >= STATE_INTRO && st <= STATE_SCENARIO ? &SCREENS[st - STATE_INTRO] : nullptr;
+}
+
 }  // namespace
 
 void start_hndlr(Window *win) {
   BVF *b = bvf_of(win);
-  switch (b->st) {
-    case 1: intro_create(win); break;
-    case 2: sturn_create(win); break;
-    case 3: hsel_create(win); break;
-    case 4: hrslt_create(win); break;
-    case 5: crslt_create(win); break;
-    case 6: eturn_create(win); break;
-    case 7: egame_create(win); break;
-    case 8: scnscr_create(win); break;
-    default: unknown_state("strt: Unknown state %d!", "start_hndlr: Unknown state %d!\n", b->st);
-  }
+  if (const Screen *s = screen_of(b->st))
+    s->create(win);
+  else
+    unknown_state("strt: Unknown state %d!", "start_hndlr: Unknown state %d!\n", b->st);
 }
 
 void end_hndlr(Window *win, int flg) {
   BVF *b = bvf_of(win);
   log_message("end_hndlr:1: st= %d, flg= %d\n", b->st, flg);
-  switch (b->st) {
-    case 1: intro_destroy(win); break;
-    case 2: sturn_destroy(win); break;
-    case 3: hsel_destroy(win); break;
-    case 4: hrslt_destroy(win); break;
-    case 5: crslt_destroy(win); break;
-    case 6: eturn_destroy(win); break;
-    case 7: egame_destroy(win); break;
-    case 8: scnscr_destroy(win, flg == 1); break;
-    default: unknown_state("end: Unknown state %d!", "end_hndlr: Unknown state %d!\n", b->st);
-  }
+  const Screen *s = screen_of(b->st);
+  if (s)
+    s->destroy(win, flg);
+  else
+    unknown_state("end: Unknown state %d!", "end_hndlr: Unknown state %d!\n", b->st);
   if (!flg) return;
-  static const int next[9] = {0, 8, 3, 4, 5, 6, 2, 1, 2};
-  if (b->st < 1 || b->st > 8) {
+  if (!s) {
     unknown_state("end:2: Unknown state %d!", "end_hndlr:2: Unknown state %d!\n", b->st);
     return;
   }
-  int st = next[b->st];
-  if (b->st == 4 || b->st == 5) {
-    if (war_over(win)) st = 7;
-  }
-  b->st = st;
+  b->st = s->strike && war_over(win) ? STATE_WAR_OVER : s->next;
   start_hndlr(win);
 }
 
 void draw_scrn(Window *win, Graphics *g) {
   BVF *b = bvf_of(win);
   gr_set_colour(g, colour_rgb(0, 0, 0));
-  switch (b->st) {
-    case 1: intro_draw(win, g); break;
-    case 3: hsel_draw(win, g); break;
-    case 4: hrslt_draw(win, g); break;
-    case 5: crslt_draw(win, g); break;
-    case 6: eturn_draw(win, g); break;
-    case 7: egame_draw(win, g); break;
-    case 8: scnscr_draw(win, g); break;
-    default: {
-      char text[80];
-      std::snprintf(text, sizeof text, "draw_scrn: Unknown state %d", b->st);
-      dialog_message(b->app, "Error", text);
-    }
+  const Screen *s = screen_of(b->st);
+  if (s && s->draw) {
+    s->draw(win, g);
+    return;
   }
+  char text[80];
+  std::snprintf(text, sizeof text, "draw_scrn: Unknown state %d", b->st);
+  dialog_message(b->app, "Error", text);
 }
 
 void okbutton_action(Control *c) { end_hndlr(control_window(c), 1); }
 
 void click_handler(Window *win, int button, int x, int y) {
-  if (bvf_of(win)->st == 3) hsel_mclick(win, button, x, y);
+  if (bvf_of(win)->st == STATE_SELECT) hsel_mclick(win, button, x, y);
 }
 
 int war_over(Window *win) {
   BVF *b = bvf_of(win);
   int h = count_cities(&b->human_brd), c = count_cities(&b->comp_brd);
-  if (b->st == 4 && h > 0) return 0;
-  if (b->st == 5 && c > 0) return 0;
+  if (b->st == STATE_HUMAN_STRIKE && h > 0) return 0;
+  if (b->st == STATE_COMPUTER_STRIKE && c > 0) return 0;
   return 1;
 }
 
@@ -175,6 +195,7 @@ void game_exit(int code) {
       if (p) bitmap_del(p);
     if (b->fire) image_free(b->fire);
     mem_free(b->cty_grid);
+    mem_free(b->program);
     mem_free(game_bvf);
     game_bvf = nullptr;
   }

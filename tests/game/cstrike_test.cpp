@@ -10,7 +10,7 @@ class CstrikeTest : public StrikeScreen {
     bvf->human_brd = human;
     bvf->comp_brd = board_from({comp_row});
     bvf->st = 5;
-    hrslt_blts = BlitList{};
+    bvf->hrslt_blts = BlitList{};
     crslt_create(win);
     drain();
   }
@@ -32,18 +32,18 @@ TEST_F(CstrikeTest, TheComputersStrikeShowsThePlayersWholeMap) {
   rng_seed(7);
   const Board before = board_from(kHuman, kHumanKnown);
   computer_strike(before);
-  ASSERT_GE(tl.count, 3);
-  ASSERT_LE(tl.count, 5);
-  EXPECT_EQ(tl.targets[0].row, 0) << "the city it has seen comes first";
-  EXPECT_EQ(tl.targets[0].column, 7);
+  ASSERT_GE(bvf->tl.count, 3);
+  ASSERT_LE(bvf->tl.count, 5);
+  EXPECT_EQ(bvf->tl.targets[0].row, 0) << "the city it has seen comes first";
+  EXPECT_EQ(bvf->tl.targets[0].column, 7);
   Board expected = before;
   std::string shown = board_terrain(before);
-  for (int i = 0; i < tl.count; i++) {
-    const Target &t = tl.targets[i];
+  for (int i = 0; i < bvf->tl.count; i++) {
+    const Target &t = bvf->tl.targets[i];
     expected.cells[t.row][t.column].known = 1;
     shown[t.row * 10 + t.column] = after(before.cells[t.row][t.column].terrain);
   }
-  apply_strike(&tl, &expected);
+  apply_strike(&bvf->tl, &expected);
   EXPECT_EQ(board_terrain(bvf->human_brd), board_terrain(expected));
   EXPECT_EQ(board_known(bvf->human_brd), board_known(expected)) << "cells drawn in full stay unseen";
   EXPECT_NE(board_known(expected).find('0'), std::string::npos);
@@ -68,7 +68,7 @@ TEST_F(CstrikeTest, FinalRetaliationWhenComputerdomHasNoCityLeft) {
     EXPECT_TRUE(final_retaliation(220, k.final));
     crslt_destroy(win);
     EXPECT_EQ(bvf->okbutton, nullptr);
-    EXPECT_EQ(hrslt_backgrd, nullptr);
+    EXPECT_EQ(bvf->hrslt_backgrd, nullptr);
   }
 }
 
@@ -77,17 +77,17 @@ TEST_F(CstrikeTest, OkAfterThePlayersStrikeBringsTheComputersThenTheNextTurn) {
   bvf->human_brd = board_from(kHuman);
   bvf->comp_brd = board_from({"#.~x", "o.#."}, {"1111", "0000"});
   bvf->st = 4;
-  tl = targets_at({{0, 0}});
+  bvf->tl = targets_at({{0, 0}});
   hrslt_create(win);
   drain();
   press_button();
   EXPECT_EQ(bvf->st, 5);
   EXPECT_TRUE(title_shows("Map of Humania"));
-  EXPECT_GE(tl.count, 3);
+  EXPECT_GE(bvf->tl.count, 3);
   press_button();
   // The end of turn without a save passes straight on to the next selection.
   EXPECT_EQ(bvf->st, 3);
-  EXPECT_EQ(hrslt_backgrd, nullptr);
+  EXPECT_EQ(bvf->hrslt_backgrd, nullptr);
   EXPECT_TRUE(title_shows("Map of Computerdom"));
   EXPECT_EQ(map_shown(2, 4), "x.~x\no.qq\n") << "the hit city shows destroyed, its neighbours known";
 }

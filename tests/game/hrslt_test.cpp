@@ -11,7 +11,7 @@ class HrsltTest : public StrikeScreen {
     bvf->comp_brd = comp;
     bvf->human_brd = board_from({"#.."});
     bvf->st = 4;
-    tl = targets;
+    bvf->tl = targets;
     hrslt_create(win);
     drain();
   }
@@ -44,7 +44,7 @@ TEST_F(HrsltTest, StrikeShowsTheCellsAfterTheHitOnTheUpdatedMap) {
   EXPECT_EQ(map_shown(3, 4), shown);
   hrslt_destroy(win);
   EXPECT_EQ(bvf->okbutton, nullptr);
-  EXPECT_EQ(hrslt_backgrd, nullptr);
+  EXPECT_EQ(bvf->hrslt_backgrd, nullptr);
 }
 
 TEST_F(HrsltTest, AnimationTakesItsTimeWithTheSoundWhateverTheTargets) {
@@ -77,10 +77,10 @@ TEST_F(HrsltTest, AnimationEndsOnTimeWhateverTheWorkBetweenItsWaitsTakes) {
   write_wav(dir.file("crunch.wav"), 40u << 20);
   bvf->comp_brd = board_from(kComp, kCompKnown);
   bvf->st = 4;
-  tl = targets_at({{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {2, 3}});
-  hrslt_cr_back(win, &bvf->comp_brd, &tl);
-  hrslt_pictures(win, &tl, &bvf->comp_brd);
-  hrslt_cr_blts(win, &hrslt_blts, hrslt_backgrd, &tl);
+  bvf->tl = targets_at({{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {2, 3}});
+  hrslt_cr_back(win, &bvf->comp_brd, &bvf->tl);
+  hrslt_pictures(win, &bvf->tl, &bvf->comp_brd);
+  hrslt_cr_blts(win, &bvf->hrslt_blts, bvf->hrslt_backgrd, &bvf->tl);
   win_redraw(win);
   uint32_t start = host_tick();
   hrslt_anim(win);

@@ -21,7 +21,8 @@ class HselTest : public StrikeScreen {
     drain();
   }
   // The cells of the targets left behind by the screen, in list order.
-  static std::vector<std::pair<int, int>> targets() {
+  std::vector<std::pair<int, int>> targets() const {
+    const TargetList &tl = bvf->tl;
     std::vector<std::pair<int, int>> got;
     for (int i = 0; i < tl.count; i++) got.push_back({tl.targets[i].row, tl.targets[i].column});
     return got;
@@ -97,7 +98,7 @@ TEST_F(HselTest, NoMoreThanSixMarkersWhateverTheShots) {
   enter(board_from({".........", "........."}), 7);
   EXPECT_TRUE(shots_label(7));
   for (int c = 0; c < 7; c++) click_cell(0, c);
-  EXPECT_EQ(hsel_count_shots(), 6);
+  EXPECT_EQ(hsel_count_shots(win), 6);
   EXPECT_FALSE(marked(0, 6));
   EXPECT_TRUE(shots_label(1));
   EXPECT_TRUE(messages.empty()) << "the seventh shot is refused without a message";
@@ -110,8 +111,8 @@ TEST_F(HselTest, RandomShotsAreDrawnAnewEachSelection) {
     int expected = 3 + rng_mod(3);
     rng_seed(seed);
     enter(board_from(kComp), -1);
-    ASSERT_EQ(maxshots, expected);
-    seen.insert(maxshots);
+    ASSERT_EQ(bvf->maxshots, expected);
+    seen.insert(bvf->maxshots);
     if (seed <= 3) {
       EXPECT_TRUE(shots_label(expected));
     }
@@ -132,7 +133,7 @@ TEST_F(HselTest, PressesOutsideTheMapDoNothing) {
       {770, 300},  // right of the grid
   };
   for (auto [x, y] : presses) click(x, y);
-  EXPECT_EQ(hsel_count_shots(), 0);
+  EXPECT_EQ(hsel_count_shots(win), 0);
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(map_shown(3, 4), "qqqq\nqqqq\nqqqq\n");
   // The cell's own edges belong to it.
@@ -151,17 +152,17 @@ TEST_F(HselTest, TargetsComeInMarkerOrderAndAFreedMarkerIsReused) {
   click_cell(2, 3);
   hsel_destroy(win);
   EXPECT_EQ(targets(), (std::vector<std::pair<int, int>>{{2, 3}, {1, 1}, {2, 2}}));
-  for (int i = 0; i < tl.count; i++) EXPECT_EQ(tl.targets[i].active, 1);
+  for (int i = 0; i < bvf->tl.count; i++) EXPECT_EQ(bvf->tl.targets[i].active, 1);
   EXPECT_EQ(bvf->okbutton, nullptr);
-  EXPECT_EQ(hsel_backgrd, nullptr);
+  EXPECT_EQ(bvf->hsel_backgrd, nullptr);
 }
 
 TEST_F(HselTest, FireWithoutMarkersGivesAnEmptyStrike) {
   enter(board_from(kComp, kCompKnown), 3);
-  tl = targets_at({{1, 1}});
+  bvf->tl = targets_at({{1, 1}});
   press_button();
   EXPECT_EQ(bvf->st, 4);
-  EXPECT_EQ(tl.count, 0);
+  EXPECT_EQ(bvf->tl.count, 0);
   EXPECT_EQ(board_terrain(bvf->comp_brd), "#.~x\no.#.\n~~..\n");
   EXPECT_EQ(board_known(bvf->comp_brd), "1110\n1001\n0000\n");
   EXPECT_TRUE(panel_shows(100, 32, bvf->arial32, "Missile Strike"));

@@ -49,10 +49,10 @@ const std::initializer_list<const char *> kComp = {"#.~x", "o.#.", "~~.."};
 TEST_F(KeysTest, ArrowsShowAndMoveTheCursorStoppingAtTheEdges) {
   enter(board_from(kComp), 3);
   int r = -1, c = -1;
-  EXPECT_EQ(keys_cursor(&r, &c), 0);
+  EXPECT_EQ(keys_cursor(win, &r, &c), 0);
   EXPECT_EQ(frames(3, 4), 0) << "no cursor before an arrow";
   key(HOST_KEY_DOWN);  // the first arrow only shows the cursor
-  EXPECT_EQ(keys_cursor(&r, &c), 1);
+  EXPECT_EQ(keys_cursor(win, &r, &c), 1);
   EXPECT_EQ(std::make_pair(r, c), std::make_pair(0, 0));
   EXPECT_TRUE(framed(0, 0));
   struct Step { int key, row, col; } steps[] = {
@@ -62,7 +62,7 @@ TEST_F(KeysTest, ArrowsShowAndMoveTheCursorStoppingAtTheEdges) {
   };
   for (const Step &s : steps) {
     key(s.key);
-    keys_cursor(&r, &c);
+    keys_cursor(win, &r, &c);
     EXPECT_EQ(std::make_pair(r, c), std::make_pair(s.row, s.col)) << "after key " << s.key;
     EXPECT_TRUE(framed(s.row, s.col));
     EXPECT_EQ(frames(3, 4), 1) << "the old cell is repainted";
@@ -77,7 +77,7 @@ TEST_F(KeysTest, ArrowsShowAndMoveTheCursorStoppingAtTheEdges) {
 TEST_F(KeysTest, SpaceTogglesAMarkerAsAClickAndEnterFires) {
   enter(board_from(kComp), 2);
   key(HOST_KEY_SPACE);
-  EXPECT_EQ(hsel_count_shots(), 0) << "Space without a cursor does nothing";
+  EXPECT_EQ(hsel_count_shots(win), 0) << "Space without a cursor does nothing";
   key(HOST_KEY_RIGHT);
   key(HOST_KEY_SPACE);
   EXPECT_TRUE(marked(0, 0));
@@ -88,7 +88,7 @@ TEST_F(KeysTest, SpaceTogglesAMarkerAsAClickAndEnterFires) {
   key(HOST_KEY_RIGHT);
   key(HOST_KEY_SPACE);  // a third shot of two: the click's message
   EXPECT_EQ(messages, std::vector<std::string>{kNoMoreShots});
-  EXPECT_EQ(hsel_count_shots(), 2);
+  EXPECT_EQ(hsel_count_shots(win), 2);
   key(HOST_KEY_LEFT);
   key(HOST_KEY_SPACE);  // removes the marker on (0, 1)
   EXPECT_FALSE(marked(0, 1));
@@ -100,9 +100,9 @@ TEST_F(KeysTest, SpaceTogglesAMarkerAsAClickAndEnterFires) {
   EXPECT_TRUE(framed(0, 1));
   key(HOST_KEY_ENTER);
   EXPECT_EQ(bvf->st, 4) << "Enter fires";
-  ASSERT_EQ(tl.count, 2);
-  EXPECT_EQ(std::make_pair(tl.targets[0].row, tl.targets[0].column), std::make_pair(0, 0));
-  EXPECT_EQ(std::make_pair(tl.targets[1].row, tl.targets[1].column), std::make_pair(0, 1));
+  ASSERT_EQ(bvf->tl.count, 2);
+  EXPECT_EQ(std::make_pair(bvf->tl.targets[0].row, bvf->tl.targets[0].column), std::make_pair(0, 0));
+  EXPECT_EQ(std::make_pair(bvf->tl.targets[1].row, bvf->tl.targets[1].column), std::make_pair(0, 1));
   EXPECT_EQ(frames(3, 4), 0) << "no cursor on the strike screen";
   // Enter and Space press OK on the strike screens.
   key(HOST_KEY_SPACE);
@@ -115,8 +115,8 @@ TEST_F(KeysTest, KeysOtherScreensIgnoreChangeNothing) {
   enter(board_from(kComp), 3);
   struct { int key; } ignored[] = {{HOST_KEY_TAB}, {HOST_KEY_HOME}, {'A'}, {HOST_KEY_F1 + 10}};
   for (auto k : ignored) key(k.key);
-  EXPECT_EQ(keys_cursor(nullptr, nullptr), 0);
-  EXPECT_EQ(hsel_count_shots(), 0);
+  EXPECT_EQ(keys_cursor(win, nullptr, nullptr), 0);
+  EXPECT_EQ(hsel_count_shots(win), 0);
   EXPECT_EQ(bvf->st, 3);
 }
 

@@ -97,13 +97,8 @@ class StrikeScreen : public ::testing::Test {
 
   void TearDown() override {
     host_headless_set_idle(nullptr, nullptr);
-    bitmap_del(hsel_backgrd);
-    hsel_backgrd = nullptr;
-    hsel_blts.count = 0;
-    bitmap_del(hrslt_backgrd);
-    hrslt_backgrd = nullptr;
-    hrslt_blts.count = 0;
-    tl.count = 0;
+    bitmap_del(bvf->hsel_backgrd);
+    bitmap_del(bvf->hrslt_backgrd);
     Bitmap *pictures[] = {bvf->grass, bvf->city,   bvf->dcity, bvf->crater, bvf->ques, bvf->blast,
                           bvf->smoke1, bvf->smoke2, bvf->mush,  bvf->mush2,  bvf->water, bvf->cross1};
     for (Bitmap *p : pictures) bitmap_del(p);

@@ -25,7 +25,7 @@ class TurnTest : public StrikeScreen {
     bvf->human_brd = human;
     bvf->comp_brd = comp;
     bvf->st = 4;
-    tl = targets_at(cells);
+    bvf->tl = targets_at(cells);
     hrslt_create(win);
     drain();
   }
@@ -148,3 +148,41 @@ TEST_F(TurnTest, ASaveAskedForInTheLastTurnIsNotMade) {
 }
 
 }  // namespace
+
+TEST_F(TurnTest, ANumberThatIsNoStateIsReportedAndLeftAsItIs) {
+  // The main window paints nothing while the messages are up, so each
+  // routine's own messages are all there is.
+  win_on_redraw(win, nullptr);
+  struct Case {
+    int st, flg;
+    void (*run)(Window *, int);
+    const char *message;  // the first one shown
+    const char *trace;    // what the call adds to the trace
+  } cases[] = {
+      {9, 0, [](Window *w, int) { start_hndlr(w); }, "Error: strt: Unknown state 9!",
+       "start_hndlr: Unknown state 9!\n"},
+      {0, 0, end_hndlr, "Error: end: Unknown state 0!", "end_hndlr:1: st= 0, flg= 0\nend_hndlr: Unknown state 0!\n"},
+      {-1, 1, end_hndlr, "Error: end: Unknown state -1!",
+       "end_hndlr:1: st= -1, flg= 1\nend_hndlr: Unknown state -1!\nend_hndlr:2: Unknown state -1!\n"},
+  };
+  for (const Case &c : cases) {
+    messages.clear();
+    size_t from = trace().size();
+    bvf->st = c.st;
+    c.run(win, c.flg);
+    drain();
+    ASSERT_FALSE(messages.empty()) << "state " << c.st;
+    EXPECT_EQ(messages[0], c.message) << "state " << c.st << ", flg " << c.flg;
+    EXPECT_EQ(trace().substr(from), c.trace) << "state " << c.st << ", flg " << c.flg;
+    EXPECT_EQ(bvf->st, c.st) << "the state is left as it was";
+  }
+
+  // The start of a turn passes on at once and has nothing to draw.
+  messages.clear();
+  bvf->st = 2;
+  Graphics *g = gr_new_window(win);
+  draw_scrn(win, g);
+  gr_del(g);
+  drain();
+  EXPECT_EQ(messages, std::vector<std::string>{"Error: draw_scrn: Unknown state 2"});
+}
