@@ -7,10 +7,6 @@
 #include "host.h"
 #include "window.h"
 
-// Runs the menu item whose shortcut is the capital letter; provided by the
-// menu bar when a program has one.
-extern int menu_bar_accelerator(MenuBar *bar, int letter) __attribute__((weak));
-
 namespace {
 
 struct ComposeEntry {
@@ -287,7 +283,7 @@ int win_key_event(Window *window, int code, int kind) {
   if (!window) return 0;
   if (kind == KEY_KIND_CONTROL) {
     if (deliver_key(window, code, false)) return 1;
-    if (window->menu_bar && menu_bar_accelerator) menu_bar_accelerator(window->menu_bar, code + 64);
+    if (window->menu_bar && window->menu_accelerator) window->menu_accelerator(window->menu_bar, code + 64);
     return 0;
   }
   if (kind == KEY_KIND_SPECIAL) return deliver_key(window, code, true) ? 2 : 0;
