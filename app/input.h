@@ -34,6 +34,8 @@ constexpr int KEY_DELETE = 0x2326;
 constexpr int KEY_F1 = 0x276C;  // .. KEY_F1 + 9 for F10
 constexpr int KEY_ENTER = 10;   // Enter always arrives as line feed
 constexpr int KEY_ESCAPE = 27;
+// Control letters (KEY_KIND_CONTROL).
+constexpr int KEY_CONTROL_A = 1;  // .. KEY_CONTROL_A + 25 for Control+Z
 
 // The button bits of a host key-state word.
 int button_bits(uintptr_t key_state);
