@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "graphics.h"
-#include "hostdraw.h"
+#include "hostdraw_private.h"
 #include "image.h"
 #include "mem.h"
 

@@ -8,7 +8,7 @@
 #include "font.h"
 #include "font_private.h"
 #include "graphics.h"
-#include "hostdraw.h"
+#include "hostdraw_private.h"
 #include "image.h"
 #include "shapes.h"
 

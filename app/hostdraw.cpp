@@ -8,7 +8,7 @@
 
 #include "bitmap.h"
 #include "font.h"
-#include "hostdraw.h"
+#include "hostdraw_private.h"
 #include "image.h"
 #include "region.h"
 #include "utf8.h"

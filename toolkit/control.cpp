@@ -164,11 +164,11 @@ Control *control_create_child(Control *parent, int32_t x, int32_t y, int32_t wid
 }
 
 // Removing a Control from a visible Window's list lays the Window out again.
-void control_delete(Control *c) { control_destroy(c); }
-
 void control_destroy(Control *c) {
   if (c) destroy_tree(c, true);
 }
+
+void control_delete(Control *c) { control_destroy(c); }
 
 Window *control_window(const Control *c) {
   while (c && c->parent) c = c->parent;
