@@ -5,11 +5,9 @@
 #include <vector>
 
 #include "graphics.h"
-#include "hostdraw.h"
+#include "hostdraw_private.h"
 #include "image.h"
 #include "mem.h"
-
-static bool is_transparent(Colour c) { return (c & 0x80) != 0; }
 
 // Fills the whole picture by a raster code that uses no source.
 static void paint_picture(host_picture pic, uint32_t rop) {
@@ -64,7 +62,7 @@ static std::vector<uint8_t> dib_rows(const Image *image) {
     uint8_t *out = rows.data() + size_t(i) * stride;
     for (int32_t x = 0; x < image->width; x++, out += 3) {
       Colour c = pixel_colour(image, y, x);
-      if (is_transparent(c)) continue;
+      if (colour_is_transparent(c)) continue;
       out[0] = uint8_t(colour_b(c));
       out[1] = uint8_t(colour_g(c));
       out[2] = uint8_t(colour_r(c));
@@ -95,7 +93,7 @@ host_picture bitmap_mask_from_image(const Image *image) {
   for (int32_t y = 0; y < image->height; y++) {
     uint8_t *row = bits.data() + size_t(y) * stride;
     for (int32_t x = 0; x < image->width; x++)
-      if (is_transparent(pixel_colour(image, y, x))) row[x >> 3] |= uint8_t(0x80u >> (x & 7));
+      if (colour_is_transparent(pixel_colour(image, y, x))) row[x >> 3] |= uint8_t(0x80u >> (x & 7));
   }
   return host_picture_create_1bit(image->width, image->height, bits.data(), bits.size());
 }

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "colour.h"
+#include "image.h"
+
 struct FontPage;
 
 // Advance of a character no font has a glyph for.
@@ -15,3 +18,8 @@ bool font_next_code(const char **p, const char *end, uint32_t *code);
 // (-1: to the end), into the page's width lines and table, as
 // font_read_desc does with the file it finds. Returns 1.
 int font_read_desc_stream(FontPage *page, FILE *stream, long limit);
+// Whether a glyph sheet pixel of that palette index is ink: an entry of the
+// sheet's palette that is not transparent.
+inline bool font_sheet_ink(const Image *sheet, uint8_t index) {
+  return index < sheet->palette_count && !colour_is_transparent(sheet->palette[index]);
+}

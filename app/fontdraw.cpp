@@ -8,7 +8,7 @@
 #include "font.h"
 #include "font_private.h"
 #include "graphics.h"
-#include "hostdraw.h"
+#include "hostdraw_private.h"
 #include "image.h"
 #include "shapes.h"
 
@@ -28,11 +28,6 @@ Glyph glyph_cell(const FontPage *page, uint32_t code, int32_t advance) {
   return Glyph{page, int32_t(code % 32) * cell, int32_t((code / 32) % 8) * rows, std::min(advance, cell), rows};
 }
 
-bool ink_at(const Image *sheet, int32_t x, int32_t y) {
-  const uint8_t index = sheet->rows8[y][x];
-  return index < sheet->palette_count && colour_t(sheet->palette[index]) < 128;
-}
-
 // Sets the target pixels under the glyph's ink, within the clip.
 void stamp_on_image(Graphics *g, const Glyph &gl, int32_t x, int32_t y) {
   Image *img = g->image;
@@ -45,7 +40,7 @@ void stamp_on_image(Graphics *g, const Glyph &gl, int32_t x, int32_t y) {
     for (int32_t row = p.y; row < p.y + p.height; row++) {
       const int32_t sy = gl.sy + row - y;
       for (int32_t col = p.x; col < p.x + p.width; col++) {
-        if (!ink_at(sheet, gl.sx + col - x, sy)) continue;
+        if (!font_sheet_ink(sheet, sheet->rows8[sy][gl.sx + col - x])) continue;
         if (img->depth == 8)
           img->rows8[row][col] = uint8_t(g->pixel);
         else

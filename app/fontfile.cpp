@@ -195,10 +195,6 @@ uint8_t transparent_index(const Image *sheet) {
   return 0;
 }
 
-bool is_ink(const Image *sheet, uint8_t index) {
-  return index < sheet->palette_count && colour_t(sheet->palette[index]) < 128;
-}
-
 // A sheet of cells cell_width wide made from the old one: each old cell's
 // ink is stamped into the new cell once per (x offset, first row, rows)
 // strip that place() hands out. The background is the transparent index.
@@ -216,7 +212,7 @@ Image *resheet(const Image *old, int32_t old_cell, int32_t new_cell, int32_t cel
           const uint8_t *src = old->rows8[row * cell_height + y] + col * old_cell;
           uint8_t *dst = sheet->rows8[row * cell_height + y] + col * new_cell + dx;
           for (int32_t x = 0; x < old_cell && x + dx < new_cell; x++)
-            if (is_ink(old, src[x])) dst[x] = src[x];
+            if (font_sheet_ink(old, src[x])) dst[x] = src[x];
         }
       });
   return sheet;
@@ -242,7 +238,7 @@ Image *slant(const Image *old, int32_t cell, int32_t size) {
 bool has_background(const Image *sheet) {
   for (int32_t y = 0; y < sheet->height; y++)
     for (int32_t x = 0; x < sheet->width; x++)
-      if (!is_ink(sheet, sheet->rows8[y][x])) return true;
+      if (!font_sheet_ink(sheet, sheet->rows8[y][x])) return true;
   return false;
 }
 

@@ -8,7 +8,7 @@
 
 #include "bitmap.h"
 #include "font.h"
-#include "hostdraw.h"
+#include "hostdraw_private.h"
 #include "image.h"
 #include "region.h"
 #include "utf8.h"
@@ -102,8 +102,6 @@ static std::vector<Rect> copy_rects(const Graphics *g, bool same_device, int32_t
 
 static bool has_area(Rect r) { return r.width > 0 && r.height > 0; }
 
-static bool invisible_colour(Colour c) { return (c & 0x80) != 0; }
-
 static void normalise(int32_t *x, int32_t *w) {
   if (*w < 0) {
     *x += *w;
@@ -148,12 +146,12 @@ static int fill(Graphics *g, int32_t x, int32_t y, int32_t w, int32_t h, host_de
 }
 
 int hostdraw_window_fill_rect(Graphics *g, int32_t x, int32_t y, int32_t w, int32_t h) {
-  if (invisible_colour(g->colour)) return 1;
+  if (colour_is_transparent(g->colour)) return 1;
   return fill(g, x, y, w, h, host_device{});
 }
 
 int hostdraw_bitmap_fill_rect(Graphics *g, int32_t x, int32_t y, int32_t w, int32_t h) {
-  if (invisible_colour(g->colour)) return 1;
+  if (colour_is_transparent(g->colour)) return 1;
   Bitmap *b = target_bitmap_with_mask(g);
   if (!b) return fill(g, x, y, w, h, host_device{});
   Rect whole = rect_set(w < 0 ? x + w : x, h < 0 ? y + h : y, std::abs(w), std::abs(h));
@@ -389,7 +387,7 @@ static int xor_text(host_device d, host_font font, int32_t x, int32_t y, int32_t
 }
 
 int hostdraw_draw_text(Graphics *g, int32_t x, int32_t y, const char *text, int32_t length) {
-  if (invisible_colour(g->colour)) return 1;
+  if (colour_is_transparent(g->colour)) return 1;
   // A Graphics without an App (a Bitmap made without a Window) borrows the
   // default font for this call only: nobody would own it afterwards.
   Font *temporary = nullptr;
@@ -570,7 +568,7 @@ static void polyline_with_end(host_device d, int32_t x1, int32_t y1, int32_t x2,
 }
 
 int hostdraw_window_draw_line(Graphics *g, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  if (invisible_colour(g->colour)) return 1;
+  if (colour_is_transparent(g->colour)) return 1;
   const int32_t dx = std::abs(x2 - x1), dy = std::abs(y2 - y1), n = g->line_width;
   if (dx < n || dy < n) return gr_line_runs(g, x1, y1, x2, y2);
   const bool shallow = dy < dx;

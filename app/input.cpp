@@ -7,11 +7,10 @@
 #include "host.h"
 #include "window.h"
 
-// Runs the menu item whose shortcut is the capital letter; provided by the
-// menu bar when a program has one.
-extern int menu_bar_accelerator(MenuBar *bar, int letter) __attribute__((weak));
-
 namespace {
+
+// Delivered as KEY_ENTER.
+constexpr int CARRIAGE_RETURN = 13;
 
 struct ComposeEntry {
   char first, second;
@@ -221,7 +220,7 @@ void deliver_mouse(Window *w, MouseSlot slot, uintptr_t key_state, int x, int y)
 // Delivers a key along the focus chain with the key or special-key slot,
 // then to the Window's callback. 1 when someone consumed it.
 int deliver_key(Window *w, int code, bool special) {
-  if (code == 13) code = 10;
+  if (code == CARRIAGE_RETURN) code = KEY_ENTER;
   w->pass_on = 0;
   for (Control *c = w->focus; c;) {
     Control *parent = c->parent;
@@ -271,13 +270,13 @@ int win_key_down(Window *window, int host_key, int shift, int control) {
       code = k.code;
       kind = KEY_KIND_SPECIAL;
     }
-  if (control && code >= 'A' && code <= 'Z') {
-    code -= 64;
+  if (control && code >= HOST_KEY_A && code <= HOST_KEY_A + 25) {
+    code = code - HOST_KEY_A + KEY_CONTROL_A;
     kind = KEY_KIND_CONTROL;
   }
-  if (shift && code >= KEY_LEFT && code <= KEY_DOWN) code += 14;
+  if (shift && code >= KEY_LEFT && code <= KEY_DOWN) code += KEY_SHIFT_LEFT - KEY_LEFT;
   if (code >= HOST_KEY_F1 && code <= HOST_KEY_F1 + 9) {
-    code += 9980;
+    code = code - HOST_KEY_F1 + KEY_F1;
     kind = KEY_KIND_SPECIAL;
   }
   return win_key_event(window, code, kind);
@@ -287,7 +286,8 @@ int win_key_event(Window *window, int code, int kind) {
   if (!window) return 0;
   if (kind == KEY_KIND_CONTROL) {
     if (deliver_key(window, code, false)) return 1;
-    if (window->menu_bar && menu_bar_accelerator) menu_bar_accelerator(window->menu_bar, code + 64);
+    if (window->menu_bar && window->menu_accelerator)
+      window->menu_accelerator(window->menu_bar, code - KEY_CONTROL_A + 'A');
     return 0;
   }
   if (kind == KEY_KIND_SPECIAL) return deliver_key(window, code, true) ? 2 : 0;

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 struct Window;
-struct MenuBar;
 
 // Button bits.
 constexpr int BUTTON_LEFT = 1;    // left, with neither Shift nor Control
@@ -35,6 +34,8 @@ constexpr int KEY_DELETE = 0x2326;
 constexpr int KEY_F1 = 0x276C;  // .. KEY_F1 + 9 for F10
 constexpr int KEY_ENTER = 10;   // Enter always arrives as line feed
 constexpr int KEY_ESCAPE = 27;
+// Control letters (KEY_KIND_CONTROL).
+constexpr int KEY_CONTROL_A = 1;  // .. KEY_CONTROL_A + 25 for Control+Z
 
 // The button bits of a host key-state word.
 int button_bits(uintptr_t key_state);
@@ -54,12 +55,6 @@ int win_key_event(Window *window, int code, int kind);
 int win_key(Window *window, int code);
 // Feeds a character into the two-key compose sequence; 1 when it took it.
 int win_compose(Window *window, int ch, int alt);
-
-// A program with a menu bar links the menu module, which provides
-//   int menu_bar_accelerator(MenuBar *bar, int letter);  runs the item with that capital shortcut
-//   Control *menu_bar_control(MenuBar *bar);             the Control that shows the bar
-// Control letters nobody consumed reach the first through Window.menu_bar,
-// and a resized Window stretches the second to its width.
 
 // The code point the two keys compose to, 0 when they make no pair.
 uint32_t compose_lookup(int first, int second);

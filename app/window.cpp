@@ -12,9 +12,6 @@
 #include "region.h"
 #include "utf8.h"
 
-// The Control that shows a menu bar; provided by the menu bar when a program has one.
-extern Control *menu_bar_control(MenuBar *bar) __attribute__((weak));
-
 namespace {
 
 constexpr const char *kWindowClass = "App Window";
@@ -104,8 +101,8 @@ void paint(Window *w) {
 
 void resized(Window *w) {
   if (!host_window_minimised(w->host_part.window)) refresh_rect(w);
-  if (w->menu_bar && menu_bar_control)
-    if (Control *bar = menu_bar_control(w->menu_bar))
+  if (w->menu_bar && w->menu_control)
+    if (Control *bar = w->menu_control(w->menu_bar))
       control_set_rect(bar, bar->x, bar->y, w->rect.width, bar->height);
   control_layout(w);
   if (w->on_resize) w->on_resize(w);
@@ -270,6 +267,12 @@ int win_realize_palette(Window *w) {
 
 void win_set_data(Window *w, void *data) { w->data = data; }
 void *win_get_data(const Window *w) { return w->data; }
+
+void win_set_menu_bar(Window *w, MenuBar *bar, WinMenuControlFn control, WinMenuKeyFn accelerator) {
+  w->menu_bar = bar;
+  w->menu_control = bar ? control : nullptr;
+  w->menu_accelerator = bar ? accelerator : nullptr;
+}
 
 void win_on_close(Window *w, WinFn fn) { w->on_close = fn; }
 void win_on_resize(Window *w, WinFn fn) { w->on_resize = fn; }

@@ -33,6 +33,11 @@ using WinRedrawFn = void (*)(Window *window, Graphics *g);
 // Mouse callbacks get the button bits and the client-area position.
 using WinMouseFn = void (*)(Window *window, int buttons, int x, int y);
 using WinKeyFn = void (*)(Window *window, int key);
+// What a Window needs of its menu bar, handed over by the menu bar: the
+// Control that shows it, and the run of the item with a capital shortcut
+// letter (1 when one ran).
+using WinMenuControlFn = Control *(*)(MenuBar *bar);
+using WinMenuKeyFn = int (*)(MenuBar *bar, int letter);
 
 // The host side of a Window.
 struct WindowHost {
@@ -51,7 +56,7 @@ struct Window {
   uint8_t visible;        // bit 0 set while shown
   Region *paint_region;   // the area being repainted, only during the paint handling
   Region *open_region;    // client area minus opaque Controls (control_layout)
-  MenuBar *menu_bar;      // set by the menu bar, or none
+  MenuBar *menu_bar;      // set by the menu bar (win_set_menu_bar), or none
   int control_count;      // top-level Controls, newest first
   Control **controls;
   Control *grabbed;       // takes every mouse event until the buttons are released
@@ -67,6 +72,8 @@ struct Window {
   WinKeyFn on_key;
   WinKeyFn on_special_key;
   WindowHost host_part;
+  WinMenuControlFn menu_control;  // set with menu_bar, none without one
+  WinMenuKeyFn menu_accelerator;  // set with menu_bar, none without one
 };
 
 // The frame rectangle (screen coordinates, frame included) of a window whose
@@ -110,6 +117,10 @@ const Palette *win_get_palette(const Window *window);
 int win_realize_palette(Window *window);
 void win_set_data(Window *window, void *data);
 void *win_get_data(const Window *window);
+// Gives the Window its menu bar with the two operations it needs of it: the
+// bar's Control, stretched to the client width on every resize, and the
+// shortcut run for Control letters nobody consumed. None takes all three away.
+void win_set_menu_bar(Window *window, MenuBar *bar, WinMenuControlFn control, WinMenuKeyFn accelerator);
 
 // Callback setters; none removes the callback.
 void win_on_close(Window *window, WinFn fn);

@@ -18,6 +18,10 @@ inline int colour_t(Colour c) { return int(c & 255); }
 inline int colour_r(Colour c) { return int((c >> 8) & 255); }
 inline int colour_g(Colour c) { return int((c >> 16) & 255); }
 inline int colour_b(Colour c) { return int(c >> 24); }
+// Where a colour is either shown or not (masks, glyph ink, opaque
+// backgrounds, skipped pixels), a transparency of 128 or more counts as
+// transparent.
+inline bool colour_is_transparent(Colour c) { return colour_t(c) >= 128; }
 // 1 when all four bytes are equal.
 inline int colour_equal(Colour a, Colour b) { return a == b; }
 // Each component becomes (3c + 3) / 4; transparency kept.

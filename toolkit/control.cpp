@@ -12,8 +12,6 @@
 
 namespace {
 
-bool is_opaque(Colour c) { return colour_t(c) < 128; }
-
 bool has_mouse_hook(const Control *c) {
   return c->on_mouse_down || c->on_mouse_up || c->on_mouse_drag || c->on_mouse_move;
 }
@@ -63,7 +61,7 @@ void layout_list(int32_t count, Control **list, Region *parent_region, int32_t b
     if (shown) {
       c->visible_region = region_create_rect(c->abs_x, c->abs_y, c->width, c->height);
       region_intersect(c->visible_region, parent_region, c->visible_region);
-      if (is_opaque(c->background)) region_subtract(parent_region, c->visible_region, parent_region);
+      if (!colour_is_transparent(c->background)) region_subtract(parent_region, c->visible_region, parent_region);
     } else {
       c->visible_region = region_create();
     }
@@ -109,7 +107,7 @@ void draw_one(Graphics *g, Control *c, bool erase) {
   g->origin_y = c->abs_y;
   g->bounds = control_area(c);
   gr_set_clip_region(g, nullptr);
-  if (erase && is_opaque(c->background)) {
+  if (erase && !colour_is_transparent(c->background)) {
     gr_set_colour(g, c->background);
     g->fill_rect(g, 0, 0, c->width, c->height);
   }
@@ -166,11 +164,11 @@ Control *control_create_child(Control *parent, int32_t x, int32_t y, int32_t wid
 }
 
 // Removing a Control from a visible Window's list lays the Window out again.
-void control_delete(Control *c) { control_destroy(c); }
-
 void control_destroy(Control *c) {
   if (c) destroy_tree(c, true);
 }
+
+void control_delete(Control *c) { control_destroy(c); }
 
 Window *control_window(const Control *c) {
   while (c && c->parent) c = c->parent;
@@ -221,7 +219,7 @@ void control_arm(Control *c) { set_flag(c, CONTROL_ARMED, true); }
 void control_disarm(Control *c) { set_flag(c, CONTROL_ARMED, false); }
 
 void control_set_background(Control *c, Colour colour) {
-  const bool opacity_changed = is_opaque(c->background) != is_opaque(colour);
+  const bool opacity_changed = colour_is_transparent(c->background) != colour_is_transparent(colour);
   c->background = colour;
   if (!(c->flags & CONTROL_VISIBLE)) return;
   if (opacity_changed) layout_if_shown(control_window(c));
@@ -303,7 +301,7 @@ void control_pass_on(Control *c) {
 void control_redraw(Control *c) {
   Graphics *g = control_graphics(c);
   if (!g) return;
-  if (!is_opaque(c->background)) {
+  if (colour_is_transparent(c->background)) {
     // A transparent Control shows what lies under it, so the Window repaints
     // that area (background, its own drawing, every Control there); drawing
     // over the old pixels would leave the previous look behind, and

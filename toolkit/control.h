@@ -64,11 +64,12 @@ struct Control {
 Control *control_create(Window *window, int32_t x, int32_t y, int32_t width, int32_t height);
 // The same at the front of the parent's children.
 Control *control_create_child(Control *parent, int32_t x, int32_t y, int32_t width, int32_t height);
-// Destroys the Control and lays its Window out again.
-void control_delete(Control *c);
 // Calls on_destroy, destroys the children, takes the Control out of its
-// parent's list and frees it (not its image, font or widget data).
+// parent's list and frees it (not its image, font or widget data), then lays
+// its Window out again.
 void control_destroy(Control *c);
+// The same operation as control_destroy under its other name: the two are one.
+void control_delete(Control *c);
 // The Window the tree of the Control is in, or none.
 Window *control_window(const Control *c);
 

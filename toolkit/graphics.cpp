@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "font.h"
-#include "grhost.h"
+#include "grhost_private.h"
 #include "image.h"
 #include "mem.h"
 #include "region.h"

@@ -12,10 +12,8 @@ constexpr int CUBE_SIZE = 216;
 constexpr int GREY_LEVELS = 39;
 constexpr int FIXED_TRANSPARENT = 255;
 
-static bool is_transparent(Colour c) { return (c & 0x80) != 0; }
-
 // A pixel with its transparency reduced to fully opaque or transparent white.
-static Colour normalised(Colour c) { return is_transparent(c) ? COLOUR_MISSING : c & ~Colour(255); }
+static Colour normalised(Colour c) { return colour_is_transparent(c) ? COLOUR_MISSING : c & ~Colour(255); }
 
 // The order of the exact palette: transparency, then red, green, blue.
 static uint32_t colour_key(Colour c) {
@@ -84,7 +82,7 @@ static Image *to_8bit_exact(const Image *src) {
 }
 
 static uint8_t fixed_index(Colour c) {
-  if (is_transparent(c)) return FIXED_TRANSPARENT;
+  if (colour_is_transparent(c)) return FIXED_TRANSPARENT;
   int r = colour_r(c), g = colour_g(c), b = colour_b(c);
   if (r == g && g == b) {
     int level = g * (GREY_LEVELS - 1) / 255;
@@ -206,7 +204,7 @@ int image_has_transparency(const Image *image) {
   if (image->depth == 8) {
     bool transparent[256];
     for (int i = 0; i < 256; i++)
-      transparent[i] = i >= image->palette_count || is_transparent(image->palette[i]);
+      transparent[i] = i >= image->palette_count || colour_is_transparent(image->palette[i]);
     for (int32_t y = 0; y < image->height; y++)
       for (int32_t x = 0; x < image->width; x++)
         if (transparent[image->rows8[y][x]]) return 1;
@@ -214,7 +212,7 @@ int image_has_transparency(const Image *image) {
   }
   for (int32_t y = 0; y < image->height; y++)
     for (int32_t x = 0; x < image->width; x++)
-      if (is_transparent(image->rows32[y][x])) return 1;
+      if (colour_is_transparent(image->rows32[y][x])) return 1;
   return 0;
 }
 

@@ -1,10 +1,11 @@
 // Drawing Images onto any Graphics through its copy_area slot: scaled,
 // darkened or greyed copies made on the way.
+#include "imagedraw.h"
+
 #include "bitmap.h"
 #include "graphics.h"
 #include "image.h"
 #include "mem.h"
-#include "shapes.h"
 
 namespace {
 

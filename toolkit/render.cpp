@@ -6,7 +6,7 @@
 
 #include "font.h"
 #include "graphics.h"
-#include "grhost.h"
+#include "grhost_private.h"
 #include "image.h"
 #include "mem.h"
 #include "region.h"
@@ -221,7 +221,7 @@ int render_copy_area(Graphics *dst, int32_t dx, int32_t dy, Graphics *src, int32
       palette_lut(simg, colours);
       Palette pal{dimg->palette_count, dimg->palette};
       palette_nearest(&pal, nearest, 256, colours);
-      for (int i = 0; i < 256; i++) map[i] = (colours[i] & 0x80) ? int16_t(-1) : int16_t(nearest[i]);
+      for (int i = 0; i < 256; i++) map[i] = colour_is_transparent(colours[i]) ? int16_t(-1) : int16_t(nearest[i]);
     }
   }
 

@@ -1,8 +1,8 @@
-// Shapes and image drawing on any Graphics. Everything here is built from
-// the Graphics' slots alone (every outline, span and run is one fill_rect
-// call), so a shape looks the same on windows, bitmaps and images. Each
-// operation uses the current colour and line width and returns the bitwise
-// and of the slot results: 1 when everything drew.
+// Shapes on any Graphics. Everything here is built from the Graphics' slots
+// alone (every outline, span and run is one fill_rect call), so a shape looks
+// the same on windows, bitmaps and images. Each operation uses the current
+// colour and line width and returns the bitwise and of the slot results: 1
+// when everything drew.
 #pragma once
 #include <cstdint>
 
@@ -10,7 +10,6 @@
 #include "geometry.h"
 
 struct Graphics;
-struct Image;
 
 // The outline of the rectangle, line_width thick, inside the rectangle; a
 // rectangle too small for the outline is filled. Negative sizes move the
@@ -27,14 +26,3 @@ int gr_frame_ellipse(Graphics *g, int32_t x, int32_t y, int32_t w, int32_t h);
 // bottom row and the right end of every span are left out, so polygons that
 // share an edge do not overlap.
 int gr_fill_polygon(Graphics *g, const Point *points, int32_t count);
-// The source rectangle (sx, sy, sw, sh) of the image into the destination
-// rectangle (dx, dy, dw, dh), scaled by sampling when the sizes differ.
-// Transparent pixels show what is below.
-int gr_draw_image(Graphics *g, int32_t dx, int32_t dy, int32_t dw, int32_t dh, Image *image,
-                  int32_t sx, int32_t sy, int32_t sw, int32_t sh);
-// The same with every colour darkened.
-int gr_draw_image_darker(Graphics *g, int32_t dx, int32_t dy, int32_t dw, int32_t dh, Image *image,
-                         int32_t sx, int32_t sy, int32_t sw, int32_t sh);
-// The same reduced to four greys and white: the look of something disabled.
-int gr_draw_image_grey(Graphics *g, int32_t dx, int32_t dy, int32_t dw, int32_t dh, Image *image,
-                       int32_t sx, int32_t sy, int32_t sw, int32_t sh);

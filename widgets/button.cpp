@@ -7,6 +7,7 @@
 #include "control.h"
 #include "graphics.h"
 #include "image.h"
+#include "imagedraw.h"
 #include "image_button.h"
 #include "input.h"
 #include "shapes.h"

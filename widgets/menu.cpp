@@ -62,13 +62,11 @@ struct Layout {
 };
 
 template <typename T>
-bool append(T ***array, int32_t *count, T *entry) {
+void append(T ***array, int32_t *count, T *entry) {
   T **grown = static_cast<T **>(mem_realloc(*array, long(*count + 1) * long(sizeof(T *))));
-  if (!grown) return false;
   grown[*count] = entry;
   *array = grown;
   ++*count;
-  return true;
 }
 
 int32_t text_width(const Font *font, const char *text) {
@@ -338,10 +336,9 @@ MenuItem *pull_down(Track *t, Menu *menu, Rect anchor, Point place, const Region
   draw_menu(t, l, menu);
 
   Region *grown = region_duplicate(region);
-  if (grown) region_union_rect(grown, P.x, P.y, P.width, P.height, grown);
-  const Region *inner = grown ? grown : region;
+  region_union_rect(grown, P.x, P.y, P.width, P.height, grown);
   int32_t highlight = -1;
-  MenuItem *choice = pending ? nullptr : follow_pointer(t, l, menu, &highlight, inner, &pending);
+  MenuItem *choice = pending ? nullptr : follow_pointer(t, l, menu, &highlight, grown, &pending);
   bool ended = false;
   while (!choice && !ended && t->state != TRACK_DONE) {
     if (!pending && !next_mouse(t)) {
@@ -358,7 +355,7 @@ MenuItem *pull_down(Track *t, Menu *menu, Rect anchor, Point place, const Region
       break;
     }
     ended = take_buttons(t, anchor);
-    choice = follow_pointer(t, l, menu, &highlight, inner, &pending);
+    choice = follow_pointer(t, l, menu, &highlight, grown, &pending);
   }
   if (!choice && ended && highlight >= 0 && !menu->items[highlight]->submenu) choice = menu->items[highlight];
   if (choice && choice->menu == menu) {
@@ -447,7 +444,7 @@ void destroy_bar(Control *c) {
   if (!bar) return;
   c->widget_data = nullptr;
   Window *window = control_window(c);
-  if (window && window->menu_bar == bar) window->menu_bar = nullptr;
+  if (window && window->menu_bar == bar) win_set_menu_bar(window, nullptr, nullptr, nullptr);
   while (bar->menu_count > 0) menu_free(bar->menus[bar->menu_count - 1]);
   mem_free(bar->menus);
   if (bar->font) font_release(bar->font);
@@ -468,14 +465,9 @@ void free_items(Menu *menu) {
 
 Menu *new_menu(MenuBar *bar, const char *title) {
   Menu *menu = static_cast<Menu *>(mem_alloc_zero(sizeof(Menu)));
-  if (!menu) return nullptr;
   menu->bar = bar;
   menu->title = string_copy(title ? title : "");
   menu->colour = BLACK;
-  if (!menu->title) {
-    mem_free(menu);
-    return nullptr;
-  }
   return menu;
 }
 
@@ -517,12 +509,7 @@ int upper(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
 MenuBar *menu_bar_create(Window *window) {
   if (!window) return nullptr;
   MenuBar *bar = static_cast<MenuBar *>(mem_alloc_zero(sizeof(MenuBar)));
-  if (!bar) return nullptr;
   Control *c = control_create(window, 0, 0, window->rect.width, MENU_BAR_HEIGHT);
-  if (!c) {
-    mem_free(bar);
-    return nullptr;
-  }
   bar->control = c;
   bar->font = font_default(window->app);
   bar->text_flags = MENU_BAR_TEXT_FLAGS;
@@ -532,7 +519,8 @@ MenuBar *menu_bar_create(Window *window) {
   control_on_draw(c, draw_bar);
   control_on_mouse_down(c, track_bar);
   control_on_destroy(c, destroy_bar);
-  window->menu_bar = bar;
+  // Before the window grows: its resize stretches the bar.
+  win_set_menu_bar(window, bar, menu_bar_control, menu_bar_accelerator);
   Rect r = window->rect;
   r.height += MENU_BAR_HEIGHT;
   win_set_size(window, r);
@@ -548,12 +536,7 @@ Control *menu_bar_control(MenuBar *bar) { return bar ? bar->control : nullptr; }
 Menu *menu_create(MenuBar *bar, const char *title) {
   if (!bar) return nullptr;
   Menu *menu = new_menu(bar, title);
-  if (!menu) return nullptr;
-  if (!append(&bar->menus, &bar->menu_count, menu)) {
-    string_free(menu->title);
-    mem_free(menu);
-    return nullptr;
-  }
+  append(&bar->menus, &bar->menu_count, menu);
   if (control_is_visible(bar->control)) control_redraw(bar->control);
   return menu;
 }
@@ -561,31 +544,20 @@ Menu *menu_create(MenuBar *bar, const char *title) {
 MenuItem *menu_item_create(Menu *menu, const char *label, int key, MenuItemFn action) {
   if (!menu) return nullptr;
   MenuItem *item = static_cast<MenuItem *>(mem_alloc_zero(sizeof(MenuItem)));
-  if (!item) return nullptr;
   item->menu = menu;
   item->label = label ? string_copy(label) : nullptr;
   item->key = upper(key);
   item->flags = label && std::strcmp(label, "-") != 0 ? MENU_ITEM_ENABLED : 0;
   item->action = action;
   item->colour = BLACK;
-  if ((label && !item->label) || !append(&menu->items, &menu->item_count, item)) {
-    string_free(item->label);
-    mem_free(item);
-    return nullptr;
-  }
+  append(&menu->items, &menu->item_count, item);
   return item;
 }
 
 Menu *submenu_create(Menu *menu, const char *title) {
   if (!menu) return nullptr;
   Menu *sub = new_menu(menu->bar, title);
-  if (!sub) return nullptr;
   MenuItem *item = menu_item_create(menu, nullptr, 0, nullptr);
-  if (!item) {
-    string_free(sub->title);
-    mem_free(sub);
-    return nullptr;
-  }
   item->flags = MENU_ITEM_ENABLED;
   item->submenu = sub;
   return sub;

@@ -58,16 +58,17 @@ struct MenuItem {
 };
 
 // Makes the bar across the top of the Window (which grows 24 pixels taller)
-// and stores it in the Window's menu_bar. None when it cannot be made.
+// and gives it to the Window with menu_bar_control and menu_bar_accelerator
+// (win_set_menu_bar). None without a Window.
 MenuBar *menu_bar_create(Window *window);
 // Destroys the bar's Control, and with it the bar and its menus.
 void menu_bar_free(MenuBar *bar);
 // The Control that shows the bar.
 Control *menu_bar_control(MenuBar *bar);
-// Appends a menu with a copy of the title to the bar; none on failure.
+// Appends a menu with a copy of the title to the bar; none without a bar.
 Menu *menu_create(MenuBar *bar, const char *title);
 // Appends an item; the key is stored upper-cased (0 for none). A label of
-// exactly "-" (or none) makes a separator. None on failure.
+// exactly "-" (or none) makes a separator. None without a menu.
 MenuItem *menu_item_create(Menu *menu, const char *label, int key, MenuItemFn action);
 // Appends an item leading to a new submenu with that title; the submenu.
 Menu *submenu_create(Menu *menu, const char *title);

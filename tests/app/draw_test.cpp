@@ -8,7 +8,7 @@
 #include "control.h"
 #include "draw_fixture.h"
 #include "font.h"
-#include "hostdraw.h"
+#include "hostdraw_private.h"
 #include "image.h"
 #include "region.h"
 

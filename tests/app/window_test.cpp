@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 #include "control.h"
 #include "graphics.h"
+#include "input.h"
 #include "region.h"
 
 namespace {
@@ -192,6 +193,41 @@ TEST_F(HeadlessApp, ResizeOfAShownWindowLaysOutAndCallsBack) {
   EXPECT_EQ(resizes, 1);
   EXPECT_EQ(w->open_region->extents.width, 300);
   EXPECT_EQ(w->open_region->extents.height, 150);
+}
+
+// A stand-in for the menu bar: the Window knows it only through the two
+// operations handed over with it.
+Control *stand_in_bar = nullptr;
+std::string shortcuts_asked;
+Control *bar_control(MenuBar *) { return stand_in_bar; }
+int bar_shortcut(MenuBar *, int letter) {
+  shortcuts_asked += char(letter);
+  return 1;
+}
+void pass_key_on(Window *w, int) { w->pass_on = 1; }
+
+TEST_F(HeadlessApp, AMenuBarReachesTheWindowThroughTheOperationsItHandsOver) {
+  Window *w = shown_window();
+  stand_in_bar = control_create(w, 0, 0, 20, 24);
+  int record = 0;
+  MenuBar *bar = reinterpret_cast<MenuBar *>(&record);
+  win_set_menu_bar(w, bar, bar_control, bar_shortcut);
+  EXPECT_EQ(w->menu_bar, bar);
+  win_set_size(w, rect_set(0, 0, 310, 150));
+  EXPECT_EQ(stand_in_bar->width, 310) << "a resize stretches the bar's Control";
+  EXPECT_EQ(stand_in_bar->height, 24);
+  shortcuts_asked.clear();
+  win_on_key(w, pass_key_on);
+  EXPECT_EQ(win_key_event(w, 19, KEY_KIND_CONTROL), 0);
+  EXPECT_EQ(shortcuts_asked, "S") << "an unconsumed Control+S asks the bar for S";
+  // Without a bar the operations go too, whatever is passed with none.
+  win_set_menu_bar(w, nullptr, bar_control, bar_shortcut);
+  EXPECT_EQ(w->menu_control, nullptr);
+  EXPECT_EQ(w->menu_accelerator, nullptr);
+  EXPECT_EQ(win_key_event(w, 19, KEY_KIND_CONTROL), 0);
+  win_set_size(w, rect_set(0, 0, 200, 150));
+  EXPECT_EQ(shortcuts_asked, "S");
+  EXPECT_EQ(stand_in_bar->width, 310);
 }
 
 TEST_F(HeadlessApp, ClosingWithoutCallbackHidesAndEndsTheMainLoop) {

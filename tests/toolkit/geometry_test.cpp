@@ -56,6 +56,17 @@ TEST(Colour, Layout) {
   EXPECT_EQ(colour_equal(colour_trgb(1, 2, 3, 4), colour_trgb(0, 2, 3, 4)), 0);
 }
 
+// Only the transparency byte decides, and 128 is the first transparent value.
+TEST(Colour, TransparentFromATransparencyOf128) {
+  struct Case {
+    Colour c;
+    bool transparent;
+  } cases[] = {{colour_rgb(0, 0, 0), false},       {colour_trgb(127, 255, 255, 255), false},
+               {colour_trgb(128, 0, 0, 0), true},   {colour_trgb(255, 0, 0, 0), true},
+               {COLOUR_MISSING, true},              {colour_trgb(127, 128, 128, 128), false}};
+  for (const Case &c : cases) EXPECT_EQ(colour_is_transparent(c.c), c.transparent) << std::hex << c.c;
+}
+
 TEST(Colour, DarkerAndGrey4) {
   EXPECT_EQ(colour_darker(colour_trgb(9, 255, 0, 4)), colour_trgb(9, 192, 0, 3));
   struct Case {

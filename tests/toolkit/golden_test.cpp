@@ -13,6 +13,7 @@
 #include "graphics.h"
 #include "image.h"
 #include "image_read.h"
+#include "imagedraw.h"
 #include "png_write.h"
 #include "shapes.h"
 #include "text.h"

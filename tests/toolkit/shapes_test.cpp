@@ -10,6 +10,7 @@
 
 #include "graphics.h"
 #include "image.h"
+#include "imagedraw.h"
 
 namespace {
 

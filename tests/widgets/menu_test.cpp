@@ -93,6 +93,8 @@ class Menus : public HeadlessApp {
 
 TEST_F(Menus, BarStripAndWindowGrowth) {
   EXPECT_EQ(w->menu_bar, bar);
+  EXPECT_EQ(w->menu_control, &menu_bar_control);
+  EXPECT_EQ(w->menu_accelerator, &menu_bar_accelerator);
   EXPECT_EQ(w->rect.height, H + 24) << "the window grows by the bar";
   Control *c = menu_bar_control(bar);
   ASSERT_NE(c, nullptr);
@@ -369,6 +371,8 @@ TEST_F(Menus, RecordsAndAccessors) {
   EXPECT_EQ(ran, std::vector<std::string>{"Help"}) << "the first title now opens Help";
   menu_bar_free(bar);
   EXPECT_EQ(w->menu_bar, nullptr);
+  EXPECT_EQ(w->menu_control, nullptr);
+  EXPECT_EQ(w->menu_accelerator, nullptr);
   EXPECT_EQ(w->control_count, 0);
 }
 
