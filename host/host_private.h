@@ -3,6 +3,7 @@
 // includes this.
 #pragma once
 
+#include "headless.h"
 #include "host.h"
 
 #include <cstdint>
