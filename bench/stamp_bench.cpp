@@ -17,6 +17,7 @@
 #include "app.h"
 #include "bitmap.h"
 #include "graphics.h"
+#include "headless.h"
 #include "host.h"
 #include "image.h"
 #include "window.h"

@@ -87,7 +87,7 @@ set(CPACK_DEBIAN_GAME_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_TOOLKIT_PACKAGE_NAME kettlerain-toolkit-dev)
 set(CPACK_DEBIAN_TOOLKIT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_TOOLKIT_PACKAGE_DEPENDS
-    "libsdl2-dev, libfreetype-dev, libfontconfig-dev, libpng-dev, libjpeg62-turbo-dev, zlib1g-dev, fonts-liberation2, fonts-dejavu-core")
+    "libsdl2-dev, libfreetype-dev, libfontconfig-dev, libpng-dev, libpixman-1-dev, libjpeg62-turbo-dev, zlib1g-dev, fonts-liberation2, fonts-dejavu-core")
 set(CPACK_COMPONENT_TOOLKIT_DESCRIPTION "the small portable GUI toolkit Kettlerain runs on (static libraries and headers)")
 include(CPack)
 

@@ -1,4 +1,4 @@
 kr_fuzz_target(archive_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/archive_fuzz.cpp
   LIBS krtk
-  CORPUS ${CMAKE_CURRENT_LIST_DIR}/archive_corpus)
+  CORPUS ${kr_corpus}/archive)

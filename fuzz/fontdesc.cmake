@@ -2,4 +2,4 @@
 kr_fuzz_target(fontdesc_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fontdesc_fuzz.cpp
   LIBS krtk
-  CORPUS ${CMAKE_CURRENT_LIST_DIR}/fontdesc_corpus)
+  CORPUS ${kr_corpus}/fontdesc)

@@ -4,4 +4,4 @@
 kr_fuzz_target(script_fuzz
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/script_fuzz.cpp
   LIBS krhost
-  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/script)
+  CORPUS ${kr_corpus}/script)

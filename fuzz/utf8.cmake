@@ -1,4 +1,4 @@
 kr_fuzz_target(utf8_fuzz
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/utf8_fuzz.cpp
   LIBS krtk
-  CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/corpus/utf8)
+  CORPUS ${kr_corpus}/utf8)

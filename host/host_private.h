@@ -3,6 +3,7 @@
 // includes this.
 #pragma once
 
+#include "headless.h"
 #include "host.h"
 
 #include <cstdint>
@@ -130,6 +131,7 @@ struct device {
   region clip;
   bool has_sys = false;  // paint devices: limited to the update region
   region sys;
+  std::vector<host_rect> clip_list;  // what clip_rects handed out last
 };
 
 struct window_obj {
@@ -172,7 +174,8 @@ device* dev(host_device h);
 picture* pic(host_picture h);
 // The picture a device draws on (window framebuffer or selected picture).
 picture* target(device& d);
-// The rectangles a device may draw in: bounds ∩ update region ∩ clip.
+// The rectangles a device may draw in: bounds ∩ update region ∩ clip. They
+// live in the device until the next call for it.
 const std::vector<host_rect>& clip_rects(device& d);
 // Resolves palette-index colours with the device's palette.
 host_colour resolve(const device& d, host_colour c);

@@ -417,12 +417,6 @@ void copy_sub(picture& from, const host_rect& r, picture& to) {
   }
 }
 
-std::vector<uint8_t>& scratch8(size_t n) {
-  static std::vector<uint8_t> v;
-  if (v.size() < n) v.resize(n);
-  return v;
-}
-
 // The transfer itself on one rectangle q of the destination, whose source is
 // q moved by (ox, oy) in sp (null when no source is used). Colours of the
 // one-bit conversions come resolved.
@@ -475,7 +469,10 @@ void blit_rect(picture& dp, const host_rect& q, picture* sp, int ox, int oy, uin
     return;
   }
   const int first = q.x >> 3, bytes = ((q.x + n - 1) >> 3) - first + 1;
-  uint8_t* sbits = sp ? scratch8(size_t(bytes)).data() : nullptr;
+  // One row of source bits; q lies within the destination, whose rows have
+  // at most kMaxSide / 8 + 1 bytes.
+  uint8_t row_bits[kMaxSide / 8 + 1];
+  uint8_t* sbits = sp ? row_bits : nullptr;
   const int pb = mono_of(p);
   for (int y = q.y; y < q.y + q.h; y++) {
     if (sp) {
@@ -625,7 +622,7 @@ picture* target(device& d) {
 }
 
 const std::vector<host_rect>& clip_rects(device& d) {
-  static std::vector<host_rect> out;
+  std::vector<host_rect>& out = d.clip_list;
   out.clear();
   picture* p = target(d);
   if (!p) return out;
@@ -637,7 +634,7 @@ const std::vector<host_rect>& clip_rects(device& d) {
   region r = region_of(bounds);
   if (d.has_sys) r = region_combine(r, d.sys, HOST_RGN_AND);
   if (d.has_clip) r = region_combine(r, d.clip, HOST_RGN_AND);
-  out = std::move(r.rects);
+  out.swap(r.rects);
   return out;
 }
 
@@ -1059,7 +1056,7 @@ int host_polyline(host_device h, const host_point* points, int count) {
   picture* p = target(*d);
   if (!p || count < 2) return 1;
   host_colour c = resolve(*d, pen_colour(*d));
-  const std::vector<host_rect> clips = clip_rects(*d);
+  const std::vector<host_rect>& clips = clip_rects(*d);
   for (int i = 0; i + 1 < count; i++)
     for (const host_rect& r : clips) segment(*p, r, points[i], points[i + 1], c, d->mix);
   if (d->kind == DEV_WINDOW) {

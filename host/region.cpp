@@ -1,8 +1,11 @@
-// Regions: banded sets of disjoint rectangles, and their handles.
+// Regions: banded sets of disjoint rectangles, and their handles. pixman
+// does the set operations.
 #include "host_private.h"
 
 #include <algorithm>
 #include <climits>
+
+#include <pixman.h>
 
 namespace hostimpl {
 
@@ -15,60 +18,34 @@ table<region, K_REGION>& regions() {
 
 region* rgn(host_region h) { return regions().get(raw(h)); }
 
-struct span {
-  int32_t x0, x1;
+// A region as pixman holds it, for the length of one operation.
+class pixman_region {
+ public:
+  pixman_region() { pixman_region32_init(&r_); }
+  explicit pixman_region(const region& from) {
+    std::vector<pixman_box32_t> boxes;
+    boxes.reserve(from.rects.size());
+    for (const host_rect& q : from.rects) boxes.push_back({q.x, q.y, q.x + q.w, q.y + q.h});
+    // Bands and merges rectangles in any order (region_offset relies on it).
+    if (boxes.empty() || !pixman_region32_init_rects(&r_, boxes.data(), int(boxes.size())))
+      pixman_region32_init(&r_);
+  }
+  pixman_region(const pixman_region&) = delete;
+  pixman_region& operator=(const pixman_region&) = delete;
+  ~pixman_region() { pixman_region32_fini(&r_); }
+  pixman_region32_t* get() { return &r_; }
+  region rects() const {
+    int n = 0;
+    const pixman_box32_t* b = pixman_region32_rectangles(&r_, &n);
+    region out;
+    out.rects.reserve(size_t(n));
+    for (int i = 0; i < n; i++) out.rects.push_back({b[i].x1, b[i].y1, b[i].x2 - b[i].x1, b[i].y2 - b[i].y1});
+    return out;
+  }
+
+ private:
+  pixman_region32_t r_;
 };
-
-// The x spans of the region that cover the band [y0, y1); the band never
-// crosses a rectangle edge, so a rectangle covers it wholly or not at all.
-void spans_in_band(const region& r, int32_t y0, int32_t y1, std::vector<span>& out) {
-  out.clear();
-  for (const host_rect& q : r.rects)
-    if (q.y <= y0 && q.y + q.h >= y1) out.push_back({q.x, q.x + q.w});
-  std::sort(out.begin(), out.end(), [](span a, span b) { return a.x0 < b.x0; });
-  size_t n = 0;
-  for (size_t i = 0; i < out.size(); i++) {
-    if (n > 0 && out[i].x0 <= out[n - 1].x1)
-      out[n - 1].x1 = std::max(out[n - 1].x1, out[i].x1);
-    else
-      out[n++] = out[i];
-  }
-  out.resize(n);
-}
-
-bool op_in(int op, bool a, bool b) {
-  switch (op) {
-    case HOST_RGN_AND: return a && b;
-    case HOST_RGN_OR: return a || b;
-    case HOST_RGN_XOR: return a != b;
-    case HOST_RGN_DIFF: return a && !b;
-    default: return a;
-  }
-}
-
-// Combines two sorted, disjoint span lists.
-void combine_spans(const std::vector<span>& a, const std::vector<span>& b, int op,
-                   std::vector<span>& out) {
-  std::vector<int32_t> xs;
-  for (span s : a) { xs.push_back(s.x0); xs.push_back(s.x1); }
-  for (span s : b) { xs.push_back(s.x0); xs.push_back(s.x1); }
-  std::sort(xs.begin(), xs.end());
-  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-  out.clear();
-  size_t ia = 0, ib = 0;
-  for (size_t i = 0; i + 1 < xs.size(); i++) {
-    int32_t x = xs[i];
-    while (ia < a.size() && a[ia].x1 <= x) ia++;
-    while (ib < b.size() && b[ib].x1 <= x) ib++;
-    bool ina = ia < a.size() && a[ia].x0 <= x;
-    bool inb = ib < b.size() && b[ib].x0 <= x;
-    if (!op_in(op, ina, inb)) continue;
-    if (!out.empty() && out.back().x1 == x)
-      out.back().x1 = xs[i + 1];
-    else
-      out.push_back({x, xs[i + 1]});
-  }
-}
 
 }  // namespace
 
@@ -96,34 +73,21 @@ region region_of(const host_rect& r) {
 
 region region_combine(const region& a, const region& b, int op) {
   if (op == HOST_RGN_COPY) return a;
-  std::vector<int32_t> ys;
-  for (const host_rect& q : a.rects) { ys.push_back(q.y); ys.push_back(q.y + q.h); }
-  for (const host_rect& q : b.rects) { ys.push_back(q.y); ys.push_back(q.y + q.h); }
-  std::sort(ys.begin(), ys.end());
-  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-  region out;
-  std::vector<span> sa, sb, sc, prev;
-  size_t prev_start = 0;  // first rectangle of the previous band in out
-  int32_t prev_y1 = INT32_MIN;
-  for (size_t i = 0; i + 1 < ys.size(); i++) {
-    int32_t y0 = ys[i], y1 = ys[i + 1];
-    spans_in_band(a, y0, y1, sa);
-    spans_in_band(b, y0, y1, sb);
-    combine_spans(sa, sb, op, sc);
-    if (sc.empty()) continue;
-    bool same = prev_y1 == y0 && sc.size() == prev.size() &&
-                std::equal(sc.begin(), sc.end(), prev.begin(),
-                           [](span p, span q) { return p.x0 == q.x0 && p.x1 == q.x1; });
-    if (same) {
-      for (size_t k = prev_start; k < out.rects.size(); k++) out.rects[k].h += y1 - y0;
-    } else {
-      prev_start = out.rects.size();
-      for (span s : sc) out.rects.push_back({s.x0, y0, s.x1 - s.x0, y1 - y0});
-      prev = sc;
+  pixman_region pa(a), pb(b), out;
+  switch (op) {
+    case HOST_RGN_AND: pixman_region32_intersect(out.get(), pa.get(), pb.get()); break;
+    case HOST_RGN_OR: pixman_region32_union(out.get(), pa.get(), pb.get()); break;
+    case HOST_RGN_DIFF: pixman_region32_subtract(out.get(), pa.get(), pb.get()); break;
+    case HOST_RGN_XOR: {
+      pixman_region b_only;
+      pixman_region32_subtract(out.get(), pa.get(), pb.get());
+      pixman_region32_subtract(b_only.get(), pb.get(), pa.get());
+      pixman_region32_union(out.get(), out.get(), b_only.get());
+      break;
     }
-    prev_y1 = y1;
+    default: return a;
   }
-  return out;
+  return out.rects();
 }
 
 void region_offset(region& r, int dx, int dy) {
@@ -138,7 +102,7 @@ void region_offset(region& r, int dx, int dy) {
       moved.rects.push_back({int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0)});
   }
   // Cutting may leave equal neighbouring rows: band the result again.
-  r = region_combine(moved, region{}, HOST_RGN_OR);
+  r = pixman_region(moved).rects();
 }
 
 host_rect region_bounds(const region& r) {

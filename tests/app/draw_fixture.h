@@ -9,6 +9,7 @@
 
 #include "app.h"
 #include "graphics.h"
+#include "headless.h"
 #include "host.h"
 #include "window.h"
 

@@ -18,6 +18,7 @@
 #include "bitmap.h"
 #include "font.h"
 #include "graphics.h"
+#include "headless.h"
 #include "host.h"
 #include "image.h"
 #include "mem.h"

@@ -14,6 +14,7 @@
 #include "font.h"
 #include "game_fixture.h"
 #include "graphics.h"
+#include "headless.h"
 #include "host.h"
 #include "log.h"
 #include "mem.h"

@@ -22,6 +22,7 @@
 #include "game_fixture.h"
 #include "graphics.h"
 #include "grid.h"
+#include "headless.h"
 #include "host.h"
 #include "hrslt.h"
 #include "hsel.h"

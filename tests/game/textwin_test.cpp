@@ -10,6 +10,7 @@
 #include "control.h"
 #include "font.h"
 #include "graphics.h"
+#include "headless.h"
 #include "host.h"
 #include "image.h"
 #include "log.h"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "headless.h"
 #include "host.h"
 
 // A memory device with its own picture.

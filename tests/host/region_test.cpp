@@ -1,4 +1,5 @@
 // Regions: combinations, banding, bounds and bad handles.
+#include <random>
 #include <vector>
 
 #include "host_fixture.h"
@@ -131,6 +132,84 @@ TEST(Regions, RowsMergeOnlyAcrossNoGap) {
       const bool in_a = host_region_contains(a, 3, y) != 0, in_b = host_region_contains(b, 3, y) != 0;
       EXPECT_EQ(host_region_contains(d, 3, y) != 0, c.op == HOST_RGN_OR ? in_a || in_b : in_a != in_b)
           << c.what << " at y " << y;
+    }
+    for (host_region r : {a, b, d}) host_region_delete(r);
+  }
+}
+
+// Random unions of small rectangles on a 24 x 24 grid, combined every way
+// and offset: each result holds exactly the pixels of the operation, in the
+// one banded form (rows top to bottom of equal height, rectangles left to
+// right that do not touch, neighbouring rows that touch differ).
+TEST(Regions, RandomCombinationsMatchAPixelModel) {
+  constexpr int N = 24;
+  using grid = std::vector<bool>;
+  std::mt19937 rng(15);
+  auto random_region = [&](grid& g) {
+    g.assign(N * N, false);
+    host_region r = host_region_create(nullptr);
+    for (int k = int(rng() % 5); k > 0; k--) {
+      host_rect q{int(rng() % N), int(rng() % N), int(rng() % 9) + 1, int(rng() % 9) + 1};
+      q.w = std::min(q.w, N - q.x);
+      q.h = std::min(q.h, N - q.y);
+      host_region p = host_region_create(&q);
+      host_region_combine(r, r, p, HOST_RGN_OR);
+      host_region_delete(p);
+      for (int y = q.y; y < q.y + q.h; y++)
+        for (int x = q.x; x < q.x + q.w; x++) g[size_t(y * N + x)] = true;
+    }
+    return r;
+  };
+  auto check = [&](host_region r, const grid& want, int dx, int dy, const char* what) {
+    std::vector<host_rect> rs = rects_of(r);
+    for (size_t i = 0; i < rs.size(); i++) {
+      const host_rect& q = rs[i];
+      ASSERT_TRUE(q.w > 0 && q.h > 0) << what << ": empty rectangle " << i;
+      if (i == 0) continue;
+      const host_rect& p = rs[i - 1];
+      if (p.y == q.y) {
+        ASSERT_EQ(p.h, q.h) << what << ": rectangle " << i << " splits its row";
+        ASSERT_LT(p.x + p.w, q.x) << what << ": rectangle " << i << " touches or overlaps its left neighbour";
+      } else {
+        ASSERT_GE(q.y, p.y + p.h) << what << ": rectangle " << i << " is above the end of the row before";
+      }
+    }
+    // Neighbouring rows that touch must differ, else they would be one.
+    auto row_end = [&](size_t a) {
+      size_t b = a;
+      while (b < rs.size() && rs[b].y == rs[a].y) b++;
+      return b;
+    };
+    for (size_t a = 0, b = row_end(0); b < rs.size(); a = b, b = row_end(b)) {
+      size_t c = row_end(b);
+      if (rs[b].y != rs[a].y + rs[a].h || c - b != b - a) continue;
+      bool same = true;
+      for (size_t k = 0; k < b - a; k++) same = same && rs[a + k].x == rs[b + k].x && rs[a + k].w == rs[b + k].w;
+      ASSERT_FALSE(same) << what << ": rows at y " << rs[a].y << " and " << rs[b].y << " are not merged";
+    }
+    for (int y = -2; y < N + 2; y++)
+      for (int x = -2; x < N + 2; x++) {
+        int mx = x - dx, my = y - dy;
+        bool in = mx >= 0 && my >= 0 && mx < N && my < N && want[size_t(my * N + mx)];
+        ASSERT_EQ(host_region_contains(r, x, y) != 0, in) << what << " at " << x << "," << y;
+      }
+  };
+  for (int round = 0; round < 300; round++) {
+    grid ga, gb;
+    host_region a = random_region(ga), b = random_region(gb), d = host_region_create(nullptr);
+    const struct {
+      int op;
+      const char* name;
+    } ops[] = {{HOST_RGN_AND, "and"}, {HOST_RGN_OR, "or"}, {HOST_RGN_XOR, "xor"}, {HOST_RGN_DIFF, "diff"}};
+    for (const auto& o : ops) {
+      grid want(N * N);
+      for (size_t i = 0; i < want.size(); i++)
+        want[i] = o.op == HOST_RGN_AND ? ga[i] && gb[i] : o.op == HOST_RGN_OR ? ga[i] || gb[i]
+                : o.op == HOST_RGN_XOR ? ga[i] != gb[i] : ga[i] && !gb[i];
+      host_region_combine(d, a, b, o.op);
+      check(d, want, 0, 0, o.name);
+      host_region_offset(d, -3, 2);
+      check(d, want, -3, 2, o.name);
     }
     for (host_region r : {a, b, d}) host_region_delete(r);
   }

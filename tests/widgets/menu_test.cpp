@@ -12,6 +12,7 @@
 #include "app.h"
 #include "control.h"
 #include "font.h"
+#include "headless.h"
 #include "host.h"
 #include "input.h"
 #include "menu.h"

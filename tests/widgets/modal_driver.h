@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app.h"
+#include "headless.h"
 #include "host.h"
 #include "window.h"
 

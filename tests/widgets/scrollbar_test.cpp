@@ -7,6 +7,7 @@
 
 #include "../app/app_fixture.h"
 #include "control.h"
+#include "headless.h"
 #include "host.h"
 #include "input.h"
 #include "scrollbar.h"
