@@ -2,8 +2,5 @@
 # bytes, and the masked Bitmap stamp on a headless window against pixman.
 add_executable(bench_graphics ${CMAKE_CURRENT_LIST_DIR}/graphics_bench.cpp)
 target_link_libraries(bench_graphics PRIVATE krtk)
-pkg_check_modules(PIXMAN IMPORTED_TARGET pixman-1)
-if(PIXMAN_FOUND)
-  add_executable(bench_stamp ${CMAKE_CURRENT_LIST_DIR}/stamp_bench.cpp)
-  target_link_libraries(bench_stamp PRIVATE krtk PkgConfig::PIXMAN)
-endif()
+add_executable(bench_stamp ${CMAKE_CURRENT_LIST_DIR}/stamp_bench.cpp)
+target_link_libraries(bench_stamp PRIVATE krtk PkgConfig::PIXMAN)

@@ -19,7 +19,7 @@ deb=$(ls "$work"/out/kettlerain_*.deb 2>/dev/null | head -n1)
 [ -n "$deb" ] || fail "no kettlerain_*.deb in $work/out"
 echo "ok: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libstdc++6 libsdl2-2.0-0 libfreetype6 libfontconfig1 libpng16-16 libjpeg62-turbo fonts-liberation2; do
+for lib in libc6 libstdc++6 libsdl2-2.0-0 libpixman-1-0 libfreetype6 libfontconfig1 libpng16-16 libjpeg62-turbo fonts-liberation2; do
   [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] || fail "Depends lacks $lib: $depends"
 done
 echo "ok: Depends: $depends"
