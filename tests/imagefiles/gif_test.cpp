@@ -207,18 +207,20 @@ TEST(GifTree, EncoderStartsOverWhenTheTableIsFull) {
   gif_screen_read(f, skip->screen);
   ASSERT_EQ(gif_read_byte(f), ',');
   for (int i = 0; i < 9; i++) gif_read_byte(f);
-  LzwDecoder *d = lzw_decoder_new();
-  lzw_decoder_init(f, d);
+  // The plain decoder shows its code width.
+  Bytes raster(bytes.begin() + ftell(f), bytes.end());
+  auto *d = new LzwReference;
+  d->init(raster.data(), long(raster.size()));
   Bytes row(512);
   int widest = 0, restarts = 0;
   for (int y = 0; y < 64; y++) {
-    lzw_decode_line(f, d, row.data(), 512);
+    d->decode_line(row.data(), 512);
     for (int x = 0; x < 512; x++) ASSERT_EQ(row[size_t(x)], gif->blocks[0]->image->rows[y][x]);
     if (d->running_bits == 12) widest = 12;
     if (widest == 12 && d->running_bits < 12) restarts++, widest = 0;
   }
   EXPECT_GE(restarts, 1);
-  lzw_decoder_free(d);
+  delete d;
   gif_free(skip);
   gif_free(gif);
   fclose(f);
