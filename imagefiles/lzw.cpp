@@ -290,10 +290,10 @@ int end_code_in_row(State *d, uint8_t *dst, int i, int n, int running_code) {
 // is full no code is defined any more, so only the occurrences already in
 // the table are kept, and the characters waiting for the row move right
 // behind them; otherwise the history grows.
-void history_room(State *d, int n) {
+void history_room(State *d, int n, int running_code) {
   long need = (d->row_at > d->clear_code ? d->row_at : d->clear_code) + n + HISTORY_SLACK;
   if (need <= d->history_size) return;
-  if (d->running_code - 2 >= 4096 && d->row_at >= d->clear_code) {
+  if (running_code - 2 >= 4096 && d->row_at >= d->clear_code) {
     long keep = d->clear_code;
     for (int c = MAX_CODE; c > d->end_code; c--) {
       if (occurrence_length(d->codes[c]) == 0) continue;
@@ -343,7 +343,7 @@ int decode_clean(FILE *file, State *d, uint8_t *const *rows, int count, int n, i
   const int clear = d->clear_code, end = d->end_code;
   for (int r = 0; r < count; r++, first = 0, from_literal = 0) {
     uint8_t *const dst = rows[r];
-    history_room(d, n);
+    history_room(d, n, cr.running_code);
     uint8_t *const history = d->history;
     long at = d->at, row_at = d->row_at;
     // The row's pixels from pixel first on are history[row_at + first] on.

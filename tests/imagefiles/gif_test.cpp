@@ -417,6 +417,28 @@ static std::vector<Bytes> decode_over(const Bytes &raster, int width, int height
   return decode_raster(raster, width, height, 0x55);
 }
 
+TEST(GifRaster, LongStringsAndAFullTableAgreeWithThePlainRules) {
+  // Strings of up to 301 pixels, 45000 pixels before the table is full,
+  // then 180000 more from the full table without a clear code, an end code
+  // that stops a row, and a few strings after it.
+  GrowingCodes c;
+  auto put = [&](int code) { c.put(code); };
+  put(4);
+  c.restart();
+  put(1);
+  for (int k = 0; k < 300; k++) put(6 + k);  // each the last string and its first pixel again
+  for (int k = 0; c.running < 4100; k++) put(k * 7 / 3 % 4);
+  for (int k = 0; k < 600; k++) put(k % 3 ? 305 : 250);
+  put(5);
+  for (int k = 0; k < 3; k++) put(305);
+  put(5);
+  const Bytes raster = c.w.raster(2);
+  expect_same_rows(raster, std::vector<int>(460, 500));
+  std::vector<int> mixed;
+  for (int k = 0; k < 900; k++) mixed.push_back(1 + k * 37 % 480);
+  expect_same_rows(raster, mixed);
+}
+
 TEST(GifRaster, StreamThatEndsEarlyReadsAsZeroPixels) {
   // Min code size 2: clear 4, end 5, first free code 6, width 3 bits. Past
   // its end the stream reads as zero bits, so every further code is pixel 0.
