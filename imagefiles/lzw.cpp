@@ -39,8 +39,6 @@ constexpr long HISTORY_FIRST_SIZE = 1 << 15;
 inline int occurrence_length(uint64_t e) { return int((e >> 32) & 0xFFFF); }
 inline int occurrence_code(uint64_t e) { return e >> 48 == 0xFFFF ? LZW_NO_CODE : int(e >> 48); }
 
-}  // namespace
-
 struct LzwDecoderState {
   LzwDecoder caller;  // first, so that a decoder is its state
   int min_code_size;
@@ -68,8 +66,8 @@ struct LzwDecoderState {
   int last_code;
   int stack_count;
   uint8_t stack[4096];
-  // The stack and last code a literal row began with, put back when the row
-  // stops (also after a clear code has put it in clean mode).
+  // The stack and last code the row began with, put back when it stops after
+  // a clear code (the clean mode's own start of a row is in its history).
   int stack_count_before;
   int last_code_before;
   uint8_t stack_before[4096];
@@ -77,21 +75,21 @@ struct LzwDecoderState {
   uint16_t prefix[4096];  // codes, or LZW_NO_CODE
   // The clean mode's state. codes[c] is the occurrence of code c; two more
   // entries take the stores a full table makes (see decode_clean). Entries
-  // from the running code less 2 on are never read.
+  // above the running code less 2 are never read.
   uint64_t codes[4098];
   uint64_t last_occurrence;
   // The history: the characters of all codes below the clear code at its
   // start (their occurrences), then every string since the clear code, one
-  // after the other. The characters from row_at to at wait for the next row;
-  // row_at may lie before the clear code's characters when the row's first
-  // pixels came from the literal mode.
+  // after the other (once the table is full, only those its codes point to
+  // and the characters waiting for a row). The characters from row_at to at
+  // wait for the next row. The row's pixels are history[row_at + j], so
+  // row_at lies below the strings' start when the row's first pixels came
+  // from the literal mode or from before a clear code.
   uint8_t *history;
   long history_size;  // bytes usable; 16 more are allocated
   long at;
   long row_at;
 };
-
-namespace {
 
 using State = LzwDecoderState;
 
@@ -332,16 +330,16 @@ void tables_from_occurrences(State *d, int running_code) {
 
 // Clean mode: rows[0..count-1], n pixels each, from pixel first of rows[0]
 // on (the pixels before it came from the literal mode, which kept the start
-// of that row in stack_before: from_literal). Strings go into the history,
+// of that row in stack_before: start_kept). Strings go into the history,
 // and each row is copied out of it when it is complete. Ends when every row
 // is done or a row stops (the decoder is then in literal mode), and gives
 // the number of rows done.
-int decode_clean(FILE *file, State *d, uint8_t *const *rows, int count, int n, int first, int from_literal) {
+int decode_clean(FILE *file, State *d, uint8_t *const *rows, int count, int n, int first, int start_kept) {
   CodeReader cr(d);
   uint64_t *const codes = d->codes;
   uint64_t last = d->last_occurrence;
   const int clear = d->clear_code, end = d->end_code;
-  for (int r = 0; r < count; r++, first = 0, from_literal = 0) {
+  for (int r = 0; r < count; r++, first = 0, start_kept = 0) {
     uint8_t *const dst = rows[r];
     history_room(d, n, cr.running_code);
     uint8_t *const history = d->history;
@@ -392,11 +390,11 @@ int decode_clean(FILE *file, State *d, uint8_t *const *rows, int count, int n, i
         // again from its start, whose waiting characters may then be
         // overwritten: kept as the literal mode keeps them.
         copy_out(at);
-        if (!from_literal) {
+        if (!start_kept) {
           reverse_copy(d->stack_before, history + row_at, waiting_at_start);
           d->stack_count_before = waiting_at_start;
           d->last_code_before = occurrence_code(last_at_start);
-          from_literal = 1;
+          start_kept = 1;
         }
         first = int(at - row_at);
         at = clear;
@@ -425,7 +423,7 @@ int decode_clean(FILE *file, State *d, uint8_t *const *rows, int count, int n, i
       // literal rules from the row's start.
       mark_undefined(d, cr.running_code);
       tables_from_occurrences(d, cr.running_code);
-      if (from_literal) {
+      if (start_kept) {
         d->stack_count = d->stack_count_before;
         std::memcpy(d->stack, d->stack_before, size_t(d->stack_count));
         d->last_code = d->last_code_before;
