@@ -49,7 +49,6 @@ struct LzwDecoderState {
   int max_code;      // 2^running_bits
   int bit_count;
   uint32_t bit_buffer;
-  int done;      // the zero-length terminator has been read
   int position;  // in the current sub-block
   int size;      // of the current sub-block
   // 1 from a clear code (or the start) until a row stops: every code since
@@ -98,10 +97,10 @@ State *state(LzwDecoder *d) { return reinterpret_cast<State *>(d); }
 // The next byte of the code stream, reading sub-blocks as needed.
 inline int next_byte(FILE *file, State *d) {
   if (d->position < d->size) return d->buffer[d->position++];
-  if (d->done) return 0;
+  if (d->caller.done) return 0;
   int size = gif_read_byte(file);
   if (size == 0) {
-    d->done = 1;
+    d->caller.done = 1;
     d->size = 0;
     d->position = 0;
     return 0;
@@ -173,7 +172,7 @@ struct Refill {
     buffer |= uint64_t(next_byte(file, d)) << count;
     count += 8;
   }
-  int ended = d->done && d->position == d->size && (buffer & ((uint64_t(1) << count) - 1)) == 0;
+  int ended = d->caller.done && d->position == d->size && (buffer & ((uint64_t(1) << count) - 1)) == 0;
   return {buffer, count, ended};
 }
 
@@ -646,7 +645,7 @@ void lzw_decoder_init(FILE *file, LzwDecoder *decoder) {
   auto *d = state(decoder);
   int m = gif_read_byte(file);
   d->min_code_size = m;
-  d->done = 0;
+  d->caller.done = 0;
   d->position = 0;
   d->size = 0;
   d->ended = 0;
@@ -689,7 +688,7 @@ void lzw_decode_rows(FILE *file, LzwDecoder *d, uint8_t *const *rows, int count,
 
 void lzw_skip_rest(FILE *file, LzwDecoder *decoder) {
   auto *d = state(decoder);
-  if (d->done) return;
+  if (d->caller.done) return;
   for (;;) {
     int size = gif_read_byte(file);
     if (size == 0) break;
@@ -697,7 +696,7 @@ void lzw_skip_rest(FILE *file, LzwDecoder *decoder) {
     gif_read_bytes(file, scratch, size);
     if (feof(file)) break;
   }
-  d->done = 1;
+  d->caller.done = 1;
   d->size = 0;
   d->position = 0;
 }

@@ -6,13 +6,15 @@
 // Marks an undefined code in the prefix table and in last_code.
 constexpr int LZW_NO_CODE = 4098;
 
-// A decoder's state is its own (lzw.cpp); a caller sets only rows_blank,
-// right after lzw_decoder_init: 1 when the rows it hands over hold nothing
-// yet (the rows of a new image). Every pixel the rules leave as it was is
-// then written as 0, as if the row had been zeroed first. 0 (the default)
-// leaves such pixels as they were.
+// A decoder's state is its own (lzw.cpp), but for these two fields.
 struct LzwDecoder {
+  // Set by the caller right after lzw_decoder_init: 1 when the rows it hands
+  // over hold nothing yet (the rows of a new image). Every pixel the rules
+  // leave as it was is then written as 0, as if the row had been zeroed
+  // first. 0 (the default) leaves such pixels as they were.
   int rows_blank;
+  // Read only: 1 once the code stream's zero-length terminator has been read.
+  int done;
 };
 
 struct LzwEncoder {
