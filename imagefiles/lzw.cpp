@@ -35,6 +35,9 @@ constexpr uint64_t NO_LAST = ~uint64_t(0) << 32;
 // start in it, and the 8-byte pieces that write past a string's end.
 constexpr long HISTORY_SLACK = 4096 + 16;
 constexpr long HISTORY_FIRST_SIZE = 1 << 15;
+// What the code reader gives once only zero bits are left: above every code
+// and every slot.
+constexpr int ENDED = 1 << 16;
 
 inline int occurrence_length(uint64_t e) { return int((e >> 32) & 0xFFFF); }
 inline int occurrence_code(uint64_t e) { return e >> 48 == 0xFFFF ? LZW_NO_CODE : int(e >> 48); }
@@ -228,7 +231,7 @@ struct CodeReader {
     }
   }
 
-  // The next code, or -1 once the stream has ended and nothing but zero
+  // The next code, or ENDED once the stream has ended and nothing but zero
   // bits is left (every code from there on would be 0, a pixel).
   [[gnu::always_inline]] int read(FILE *file, State *d) {
     if (count < running_bits) {
@@ -242,7 +245,7 @@ struct CodeReader {
         count = r.count;
         in = d->buffer + d->position;
         in_end = d->buffer + d->size;
-        if (__builtin_expect(r.ended, 0)) return -1;
+        if (__builtin_expect(r.ended, 0)) return ENDED;
       }
     }
     int code = int(uint32_t(bits) & mask);
@@ -352,11 +355,11 @@ int decode_clean(FILE *file, State *d, uint8_t *const *rows, int count, int n, i
       int code = 0;
       while (at < row_end) {
         code = cr.read(file, d);
-        if (__builtin_expect(code < 0, 0)) break;
         const int slot = cr.running_code - 2;
         // The slot is defined before the code is looked at, so that the
         // next code (the last string and its own first character again) is
-        // found like any other.
+        // found like any other. (ENDED, above every slot, ends the rows
+        // before anything reads the table again.)
         codes[slot] = last + LENGTH_ONE;
         const uint64_t e = __builtin_expect(code <= slot, 1) ? codes[code] : 0;
         const int length = occurrence_length(e);
@@ -405,7 +408,7 @@ int decode_clean(FILE *file, State *d, uint8_t *const *rows, int count, int n, i
       }
       copy_out(at);
       const int i = int(at - row_at);
-      if (code < 0) {
+      if (code == ENDED) {
         end_ended_row(d, dst, i, n);
         for (int k = r + 1; k < count; k++) std::memset(rows[k], 0, size_t(n));
         d->at = d->row_at = at;
@@ -458,7 +461,7 @@ int decode_literal(FILE *file, State *d, uint8_t *dst, int n) {
   int last = d->last_code;
   while (i < n) {
     const int code = cr.read(file, d);
-    if (code < 0) {
+    if (code == ENDED) {
       end_ended_row(d, dst, i, n);
       cr.save(d);
       return -1;
