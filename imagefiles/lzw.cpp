@@ -317,6 +317,7 @@ void history_room(State *d, int n, int running_code) {
 // The literal mode's tables from the clean mode's, for every code defined
 // since the clear code, when a row stops.
 void tables_from_occurrences(State *d, int running_code) {
+  for (int c = 0; c <= d->end_code; c++) d->prefix[c] = LZW_NO_CODE;
   int top = running_code - 2 < 4096 ? running_code - 2 : 4096;
   for (int c = d->end_code + 1; c < top; c++) {
     uint64_t e = d->codes[c];
@@ -664,16 +665,13 @@ void lzw_decoder_init(FILE *file, LzwDecoder *decoder) {
   d->last_code = LZW_NO_CODE;
   d->bit_count = 0;
   d->bit_buffer = 0;
-  for (int c = 0; c <= d->end_code; c++) d->prefix[c] = LZW_NO_CODE;
   if (!d->history) {
     d->history = static_cast<uint8_t *>(mem_alloc(HISTORY_FIRST_SIZE + 16));
     d->history_size = HISTORY_FIRST_SIZE;
   }
   // Each code below the clear code occurs at its own number.
-  for (int c = 0; c < d->clear_code; c++) {
-    d->history[c] = uint8_t(c);
-    d->codes[c] = uint64_t(c) | LENGTH_ONE;
-  }
+  for (int c = 0; c < d->clear_code; c += 8) store8(d->history + c, 0x0706050403020100u + uint64_t(c & 255) * 0x0101010101010101u);
+  for (int c = 0; c < d->clear_code; c++) d->codes[c] = uint64_t(c) | LENGTH_ONE;
   d->codes[d->clear_code] = 0;
   d->codes[d->end_code] = 0;
   d->last_occurrence = NO_LAST;
