@@ -460,6 +460,15 @@ int decode_literal(FILE *file, State *d, uint8_t *dst, int n) {
   int i = 0;
   while (sp > 0 && i < n) dst[i++] = stack[--sp];
   int last = d->last_code;
+  // The row keeps what it got; the next row starts from the saved state,
+  // the stack as it was too.
+  auto stop = [&] {
+    mark_undefined(d, cr.running_code);
+    std::memcpy(stack, d->stack_before, size_t(waiting));
+    end_stopped_row(d, dst, i, n);
+    cr.save(d);
+    return -1;
+  };
   while (i < n) {
     const int code = cr.read(file, d);
     if (code == ENDED) {
@@ -472,7 +481,7 @@ int decode_literal(FILE *file, State *d, uint8_t *dst, int n) {
         i = n;
         break;
       }
-      goto stopped;
+      return stop();
     }
     if (code == clear) {
       cr.clear_table(d);
@@ -492,7 +501,7 @@ int decode_literal(FILE *file, State *d, uint8_t *dst, int n) {
       const int limit = cr.running_code - 2;
       if (code >= limit || d->prefix[code] == LZW_NO_CODE) {
         // The string of the last code followed by its own first character.
-        if (code != limit || last == LZW_NO_CODE) goto stopped;
+        if (code != limit || last == LZW_NO_CODE) return stop();
         int c = prefix_char(d, last, limit);
         stack[sp++] = uint8_t(c);
         d->suffix[limit] = uint8_t(c);
@@ -505,12 +514,12 @@ int decode_literal(FILE *file, State *d, uint8_t *dst, int n) {
       // undefined code stops the row.
       int steps = 0;
       while (trace > clear && trace <= MAX_CODE && steps < 4093) {
-        if (trace >= limit) goto stopped;
+        if (trace >= limit) return stop();
         stack[sp++] = d->suffix[trace];
         trace = d->prefix[trace];
         steps++;
       }
-      if (trace > clear) goto stopped;
+      if (trace > clear) return stop();
       stack[sp++] = uint8_t(trace);
       while (sp > 0 && i < n) dst[i++] = stack[--sp];
     }
@@ -525,15 +534,6 @@ int decode_literal(FILE *file, State *d, uint8_t *dst, int n) {
   }
   d->last_code = last;
   d->stack_count = sp;
-  cr.save(d);
-  return -1;
-
-stopped:
-  // The row keeps what it got; the next row starts from the saved state,
-  // the stack as it was too.
-  mark_undefined(d, cr.running_code);
-  std::memcpy(stack, d->stack_before, size_t(waiting));
-  end_stopped_row(d, dst, i, n);
   cr.save(d);
   return -1;
 }
