@@ -161,7 +161,7 @@ int image_read_gif(ImageReader *reader) {
   lzw_decoder_init(file, g.decoder);
   g.decoder->rows_blank = reader->depth == 8;
   // Codes of up to 8 bits cannot name a pixel past a table of 2^bits entries.
-  int code_size = g.decoder->min_code_size;
+  int code_size = lzw_decoder_code_size(g.decoder);
   g.scan = reader->depth == 8 && !map && !(code_size <= 8 && (1 << code_size) <= table_length);
   if (!image.interlace && reader->depth == 8 && !map && !reader_watches_rows(reader)) {
     // Nothing looks at a row before the last one is done: decoded in one go.

@@ -14,23 +14,96 @@ constexpr int MAX_CODE = 4095;
 constexpr int FIRST_PIXEL = 4097;  // current_prefix before the first pixel
 constexpr int FLUSH = 4096;
 constexpr int HASH_SIZE = 8192;
-// What the code reader gives once only zero bits are left (see LzwDecoder).
-constexpr int ZERO_FILL = 4096;
-// Rows this wide or wider are decoded one call each by lzw_decode_rows: the
-// cost of a call is lost in theirs.
-constexpr int WIDE_ROW = 256;
 
 constexpr uint32_t code_mask[13] = {0, 1, 3, 7, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095};
 
 // ---- decoder ----
 
+// A code's string in the clean mode is kept as one earlier occurrence of it
+// in the history, the decoder's record of every pixel decoded since the
+// clear code: bits 0-31 its position, bits 32-47 its length (0 for a code
+// without a string: the clear and end codes and codes passed over without
+// being defined), bits 48-63 the code whose string it extends. A new code
+// is the last code's occurrence one character longer, because the next
+// string is written right after it, so defining a code costs one store.
+constexpr uint64_t LENGTH_ONE = uint64_t(1) << 32;
+constexpr uint64_t LENGTH_BITS = uint64_t(0xFFFF) << 32;
+// The last code's occurrence when there is none: one character longer it is
+// of length 0, so the code defined from it counts as undefined.
+constexpr uint64_t NO_LAST = ~uint64_t(0) << 32;
+// Room a row needs in the history past its end: the longest string that can
+// start in it, and the 8-byte pieces that write past a string's end.
+constexpr long HISTORY_SLACK = 4096 + 16;
+constexpr long HISTORY_FIRST_SIZE = 1 << 15;
+// What the code reader gives once only zero bits are left: above every code
+// and every slot.
+constexpr int ENDED = 1 << 16;
+
+inline int occurrence_length(uint64_t e) { return int((e >> 32) & 0xFFFF); }
+inline int occurrence_code(uint64_t e) { return e >> 48 == 0xFFFF ? LZW_NO_CODE : int(e >> 48); }
+
+struct LzwDecoderState {
+  LzwDecoder caller;  // first, so that a decoder is its state
+  int min_code_size;
+  int clear_code;
+  int end_code;
+  int running_code;  // the next code to be defined plus one
+  int running_bits;  // current code width
+  int max_code;      // 2^running_bits
+  int bit_count;
+  uint32_t bit_buffer;
+  int position;  // in the current sub-block
+  int size;      // of the current sub-block
+  // 1 from a clear code (or the start) until a row stops: every code since
+  // the clear is defined from earlier ones, and strings are copied from the
+  // history. 0 after a stopped row, until the next clear code: every rule is
+  // checked as the code arrives and strings are traced through the stack.
+  int clean;
+  // The stream has ended and only zero bits are left: every further code is
+  // pixel 0, so every further pixel is 0.
+  int ended;
+  uint8_t buffer[256];
+  // The literal mode's state: the last code, and the characters of a string
+  // that did not fit its row, last first.
+  int last_code;
+  int stack_count;
+  uint8_t stack[4096];
+  // The stack and last code the row began with, put back when it stops after
+  // a clear code (the clean mode's own start of a row is in its history).
+  int stack_count_before;
+  int last_code_before;
+  uint8_t stack_before[4096];
+  uint8_t suffix[4096];
+  uint16_t prefix[4096];  // codes, or LZW_NO_CODE
+  // The clean mode's state. codes[c] is the occurrence of code c; two more
+  // entries take the stores a full table makes (see decode_clean). Entries
+  // above the running code less 2 are never read.
+  uint64_t codes[4098];
+  uint64_t last_occurrence;
+  // The history: the characters of all codes below the clear code at its
+  // start (their occurrences), then every string since the clear code, one
+  // after the other (once the table is full, only those its codes point to
+  // and the characters waiting for a row). The characters from row_at to at
+  // wait for the next row. The row's pixels are history[row_at + j], so
+  // row_at lies below the strings' start when the row's first pixels came
+  // from the literal mode or from before a clear code.
+  uint8_t *history;
+  long history_size;  // bytes usable; 16 more are allocated
+  long at;
+  long row_at;
+};
+
+using State = LzwDecoderState;
+
+State *state(LzwDecoder *d) { return reinterpret_cast<State *>(d); }
+
 // The next byte of the code stream, reading sub-blocks as needed.
-inline int next_byte(FILE *file, LzwDecoder *d) {
+inline int next_byte(FILE *file, State *d) {
   if (d->position < d->size) return d->buffer[d->position++];
-  if (d->done) return 0;
+  if (d->caller.done) return 0;
   int size = gif_read_byte(file);
   if (size == 0) {
-    d->done = 1;
+    d->caller.done = 1;
     d->size = 0;
     d->position = 0;
     return 0;
@@ -44,7 +117,7 @@ inline int next_byte(FILE *file, LzwDecoder *d) {
 // The first character of a code's string. Codes from limit (the running
 // code less 2) on are undefined, whatever their entry still holds: their
 // prefix counts as LZW_NO_CODE.
-inline int prefix_char(const LzwDecoder *d, int code, int limit) {
+inline int prefix_char(const State *d, int code, int limit) {
   for (int i = 0; code > d->clear_code && i < 4096; i++) {
     if (code > MAX_CODE) return code;
     code = code >= limit ? LZW_NO_CODE : d->prefix[code];
@@ -65,69 +138,10 @@ inline uint64_t load8(const uint8_t *p) {
   return v;
 }
 
-// Writes the string of the code, length_less_1 + 1 bytes, at out; up to 7
-// bytes past its end are overwritten too. Gives the string's first byte.
-inline uint8_t write_string(const LzwString *strings, uint8_t *out, int code, int length_less_1) {
-  int o = length_less_1 & ~7;
-  uint64_t piece = strings[code].chunk;
-  store8(out + o, piece);
-  while (o > 0) {
-    code = strings[code].chunk_prefix;
-    o -= 8;
-    piece = strings[code].chunk;
-    store8(out + o, piece);
-  }
-  return uint8_t(piece);
-}
-
 // to[j] = from[k - 1 - j] for j below k: the stack holds a string's
-// characters last first, so strings go on and off it reversed, 8 bytes at
-// a time.
+// characters last first.
 inline void reverse_copy(uint8_t *to, const uint8_t *from, int k) {
-  int j = 0;
-  for (; j + 8 <= k; j += 8) {
-    uint64_t v;
-    std::memcpy(&v, from + k - 8 - j, 8);
-    v = __builtin_bswap64(v);
-    std::memcpy(to + j, &v, 8);
-  }
-  for (; j < k; j++) to[j] = from[k - 1 - j];
-}
-
-// memcpy for the few bytes of a string, without a call.
-inline void copy_short(uint8_t *to, const uint8_t *from, int k) {
-  if (k < 8) {
-    for (int j = 0; j < k; j++) to[j] = from[j];
-    return;
-  }
-  int j = 0;
-  for (; j + 8 < k; j += 8) std::memcpy(to + j, from + j, 8);
-  std::memcpy(to + k - 8, from + k - 8, 8);
-}
-
-// Defines slot as the string of last followed by first. The bytes of a piece above the string's end are 0, so the new byte
-// is simply added in; suffix is filled in only when the decoder leaves clean
-// mode (fill_suffixes).
-inline void define_code(LzwDecoder *d, int slot, int last, uint8_t first) {
-  d->prefix[slot] = uint16_t(last);
-  const LzwString &from = d->strings[last];
-  int grown = from.length_less_1 + 1;
-  int part = grown & 7;
-  uint64_t add = uint64_t(first) << (8 * part);
-  LzwString &to = d->strings[slot];
-  to.length_less_1 = uint16_t(grown);
-  to.chunk = part ? from.chunk | add : add;
-  to.chunk_prefix = part ? from.chunk_prefix : uint16_t(last);
-}
-
-// The last character of every code defined since the clear code, which is
-// the last byte of its last piece, into the suffix table.
-void fill_suffixes(LzwDecoder *d, int running_code) {
-  int top = running_code - 2 < 4096 ? running_code - 2 : 4096;
-  for (int c = d->end_code + 1; c < top; c++) {
-    const LzwString &s = d->strings[c];
-    if (s.length_less_1 != LZW_UNSET) d->suffix[c] = uint8_t(s.chunk >> ((s.length_less_1 & 7) * 8));
-  }
+  for (int j = 0; j < k; j++) to[j] = from[k - 1 - j];
 }
 
 // Marks the slot the running code passed over without defining it (an end
@@ -135,12 +149,12 @@ void fill_suffixes(LzwDecoder *d, int running_code) {
 // marked in this order, one per code read, so every code below the running
 // code less 2 holds a string or this mark, and codes from there on count as
 // undefined by their number alone: neither the start nor a clear code needs
-// to touch the table.
-inline void mark_undefined(LzwDecoder *d, int running_code) {
+// to touch the tables.
+inline void mark_undefined(State *d, int running_code) {
   int slot = running_code - 2;
   if (slot > d->end_code && slot < 4096) {
     d->prefix[slot] = LZW_NO_CODE;
-    d->strings[slot].length_less_1 = LZW_UNSET;
+    d->codes[slot] = 0;
   }
 }
 
@@ -155,47 +169,56 @@ struct Refill {
 // Tops the bit buffer up to at least bits bits byte by byte from the
 // sub-block position on, across sub-blocks as needed; the sub-block
 // position and size are left in the decoder.
-[[gnu::noinline]] Refill refill_slow(FILE *file, LzwDecoder *d, int position, uint64_t buffer, int count, int bits) {
+[[gnu::noinline]] Refill refill_slow(FILE *file, State *d, int position, uint64_t buffer, int count, int bits) {
   d->position = position;
   while (count < bits) {
     buffer |= uint64_t(next_byte(file, d)) << count;
     count += 8;
   }
-  int ended = d->done && d->position == d->size && (buffer & ((uint64_t(1) << count) - 1)) == 0;
+  int ended = d->caller.done && d->position == d->size && (buffer & ((uint64_t(1) << count) - 1)) == 0;
   return {buffer, count, ended};
 }
 
-// Decodes rows[0], rows[1], ... of n pixels each exactly as one
-// lzw_decode_line call per row would, up to row_count rows (one when
-// many_rows is false): a row that ends otherwise than complete in clean
-// mode (it stopped, or the decoder is in literal mode) is the last one.
-// Gives the number of rows decoded. Going on to the next row without
-// returning spares each row the decoder's state written back and read
-// again, which is much of the cost of a narrow row; a wide row gains
-// nothing from it, and the one-row form keeps the loops' registers freer.
-template <bool many_rows>
-int decode_rows(FILE *file, LzwDecoder *d, uint8_t *const *rows, int row_count, int n) {
-  uint8_t *dst = rows[0];
-  int row = 0;
-  if (n <= 0) return 1;
-  if (d->min_code_size > 11) {
-    if (d->rows_blank) std::memset(dst, 0, size_t(n));
-    return 1;
+// The code reader of both decoders. Everything it changes lives in the
+// decoder's locals while they run (row writes could otherwise alias every
+// field) and goes back with save. Inside a sub-block it takes up to eight
+// bytes at a time into a 64-bit buffer; the bits above the count are then 0
+// or the stream's own next bits, so or-ing more in keeps them right. Whole
+// bytes beyond the 32 bits the decoder keeps are handed back to the
+// sub-block by save: they are always the last ones taken, from the current
+// sub-block.
+struct CodeReader {
+  const uint8_t *in, *in_end;
+  uint64_t bits;
+  int count;
+  int running_code, running_bits, max_code;
+  uint32_t mask;
+
+  explicit CodeReader(const State *d)
+      : in(d->buffer + d->position),
+        in_end(d->buffer + d->size),
+        bits(d->bit_buffer),
+        count(d->bit_count),
+        running_code(d->running_code),
+        running_bits(d->running_bits),
+        max_code(d->max_code),
+        mask(code_mask[d->running_bits]) {}
+
+  void save(State *d) {
+    while (count > 32) {
+      count -= 8;
+      in--;
+    }
+    d->bit_buffer = uint32_t(bits & ((uint64_t(1) << count) - 1));
+    d->bit_count = count;
+    d->position = int(in - d->buffer);
+    d->running_code = running_code;
+    d->running_bits = running_bits;
+    d->max_code = max_code;
   }
-  // Everything the loops change lives in locals (row writes could otherwise
-  // alias every field) and is written back on the way out. Inside a
-  // sub-block the code reader takes up to eight bytes at a time into a
-  // 64-bit buffer; the bits above the count are then 0 or the stream's own
-  // next bits, so or-ing more in keeps them right. Whole bytes beyond the 32
-  // bits the decoder keeps are handed back to the sub-block on the way out:
-  // they are always the last ones taken, from the current sub-block.
-  const uint8_t *in = d->buffer + d->position, *in_end = d->buffer + d->size;
-  uint64_t bits_in = d->bit_buffer;
-  int count = d->bit_count;
-  int running_code = d->running_code, running_bits = d->running_bits, max_code = d->max_code;
-  uint32_t mask = code_mask[running_bits];
+
   // The running code's step for each code read.
-  auto count_code = [&]() __attribute__((always_inline)) {
+  [[gnu::always_inline]] void count_code() {
     if (++running_code > max_code) {
       if (running_bits < 12) {
         max_code <<= 1;
@@ -206,210 +229,282 @@ int decode_rows(FILE *file, LzwDecoder *d, uint8_t *const *rows, int row_count, 
         running_code = LZW_NO_CODE + 1;
       }
     }
-  };
-  auto read_code = [&]() __attribute__((always_inline)) {
+  }
+
+  // The next code, or ENDED once the stream has ended and nothing but zero
+  // bits is left (every code from there on would be 0, a pixel).
+  [[gnu::always_inline]] int read(FILE *file, State *d) {
     if (count < running_bits) {
       if (in_end - in >= 8) {
-        bits_in |= load8(in) << count;
+        bits |= load8(in) << count;
         in += (63 - count) >> 3;
         count |= 56;
       } else {
-        Refill r = refill_slow(file, d, int(in - d->buffer), bits_in, count, running_bits);
-        bits_in = r.buffer;
+        Refill r = refill_slow(file, d, int(in - d->buffer), bits, count, running_bits);
+        bits = r.buffer;
         count = r.count;
         in = d->buffer + d->position;
         in_end = d->buffer + d->size;
-        // The stream has ended and nothing but zero bits is left: every
-        // code from here on is 0, a pixel.
-        if (__builtin_expect(r.ended, 0)) {
-          count_code();
-          return ZERO_FILL;
-        }
+        if (__builtin_expect(r.ended, 0)) return ENDED;
       }
     }
-    int code = int(uint32_t(bits_in) & mask);
-    bits_in >>= running_bits;
+    int code = int(uint32_t(bits) & mask);
+    bits >>= running_bits;
     count -= running_bits;
     count_code();
     return code;
-  };
-  auto clear_table = [&]() {
+  }
+
+  void clear_table(const State *d) {
     running_code = d->end_code + 1;
     running_bits = d->min_code_size + 1;
     max_code = 1 << running_bits;
     mask = code_mask[running_bits];
-  };
-  int i = 0;
-  const int waiting = d->stack_count;
-  int sp = waiting;
-  uint8_t *const stack = d->stack;
-  int stack_kept = !d->clean && waiting > 0;
-  if (stack_kept) std::memcpy(d->stack_before, stack, size_t(waiting));
-  {
-    int take = sp < n ? sp : n;
-    reverse_copy(dst, stack + sp - take, take);
-    i = take;
-    sp -= take;
   }
-  int last = d->last_code;
-  const int clear = d->clear_code;
-  const int end = d->end_code;
-  LzwString *const strings = d->strings;
-  // Strings go 8 bytes at a time into the row while they end this far from
-  // its end; 0 (never) until the row's pixels are kept in row_before, which
-  // is done once the decoder is in clean mode.
-  int fast_end = 0;
-  int code;
-  // The string of code (length less_1 + 1), then its first character again
-  // when again is 1, into the row; what does not fit waits on the stack.
-  // Gives the first character.
-  auto put_string = [&](int code, int less_1, int again) {
-    uint8_t *out = i + (less_1 & ~7) + 8 + again <= fast_end ? dst + i : d->scratch;
-    write_string(strings, out, code, less_1);
-    uint8_t first = out[0];
-    int length = less_1 + 1 + again;
-    if (again) out[length - 1] = first;
-    if (out != d->scratch) {
-      i += length;
-      return first;
-    }
-    int fits = n - i < length ? n - i : length;
-    copy_short(dst + i, out, fits);
-    i += fits;
-    reverse_copy(stack + sp, out + fits, length - fits);
-    sp += length - fits;
-    return first;
-  };
-  // The string of code (length less_1 + 1) at the row's end: the part that
-  // fits goes into the row, the rest onto the stack, last character first,
-  // piece by piece straight from the table. The stack is empty here (clean
-  // mode pushes only at the end of a row), so a last piece reversed onto it
-  // reaches at most 7 bytes below its start, into stack_pad. Gives the first
-  // character.
-  auto put_string_at_end = [&](int code, int less_1) {
-    const int length = less_1 + 1;
-    const int fits = n - i < length ? n - i : length;
-    uint8_t *const row = dst + i;
-    uint8_t *const pushed = stack + sp;
-    int o = less_1 & ~7;
-    uint64_t piece;
-    for (;;) {
-      piece = strings[code].chunk;
-      if (o + 8 <= fits) {
-        store8(row + o, piece);
-      } else {
-        // Reversed onto the stack when anything is left over (the row is
-        // then complete); for the piece the row's end cuts, its bytes that
-        // fit land above what is pushed, where nothing reads them, and go
-        // into the row one by one. A string that fits entirely leaves the
-        // stack alone: a row that stops later keeps the stack it began with.
-        if (fits < length) store8(pushed + (length - 8 - o), __builtin_bswap64(piece));
-        for (int j = o; j < fits; j++) row[j] = uint8_t(piece >> (8 * (j - o)));
-      }
-      if (o == 0) break;
-      code = strings[code].chunk_prefix;
-      o -= 8;
-    }
-    i += fits;
-    sp += length - fits;
-    return uint8_t(piece);
-  };
-  if (!d->clean) goto literal;
+};
 
-clean:
-  // Every code since the clear is defined from earlier ones, so its string
-  // is known in pieces and written straight into the row.
-  if (!d->rows_blank) {
-    if (d->row_before_size < n) {
-      mem_free(d->row_before);
-      d->row_before = static_cast<uint8_t *>(mem_alloc(n));
-      d->row_before_size = n;
+// The rest of a row whose decoding stopped, from pixel i on: left as it
+// was, or 0 in a blank row. The decoder goes on in literal mode.
+void end_stopped_row(State *d, uint8_t *dst, int i, int n) {
+  if (d->caller.rows_blank) std::memset(dst + i, 0, size_t(n - i));
+  d->clean = 0;
+}
+
+// The rest of a row from pixel i on once the stream has ended: 0.
+void end_ended_row(State *d, uint8_t *dst, int i, int n) {
+  std::memset(dst + i, 0, size_t(n - i));
+  d->ended = 1;
+}
+
+// The end code with pixel i of the row left: with exactly one pixel left
+// the row is complete, that pixel left as it was (0 in a blank row); 1 then,
+// 0 when the row stops.
+int end_code_in_row(State *d, uint8_t *dst, int i, int n, int running_code) {
+  mark_undefined(d, running_code);
+  if (i != n - 1) return 0;
+  if (d->caller.rows_blank) dst[i] = 0;
+  return 1;
+}
+
+// Room in the history for a row of n pixels from row_at on. Once the table
+// is full no code is defined any more, so only the occurrences already in
+// the table are kept, and the characters waiting for the row move right
+// behind them; otherwise the history grows.
+void history_room(State *d, int n, int running_code) {
+  long need = (d->row_at > d->clear_code ? d->row_at : d->clear_code) + n + HISTORY_SLACK;
+  if (need <= d->history_size) return;
+  if (running_code - 2 >= 4096 && d->row_at >= d->clear_code) {
+    long keep = d->clear_code;
+    for (int c = MAX_CODE; c > d->end_code; c--) {
+      if (occurrence_length(d->codes[c]) == 0) continue;
+      keep = long(uint32_t(d->codes[c])) + occurrence_length(d->codes[c]);
+      break;
     }
-    std::memcpy(d->row_before, dst, size_t(n));
+    if (keep < d->row_at) {
+      long shift = d->row_at - keep;
+      std::memmove(d->history + keep, d->history + d->row_at, size_t(d->at - d->row_at));
+      d->at -= shift;
+      d->row_at -= shift;
+      need -= shift;
+      if (need <= d->history_size) return;
+    }
   }
-  fast_end = n;
-  {
-  const int fast_end_8 = fast_end - 8;
-  // Where this loop began writing the row: a string that ends at i and
-  // starts at or after it was written by the loop and is still there.
-  const int loop_start = i;
-  while (i < n) {
-    code = read_code();
-    // Entries from the running code less 2 on may never have been written:
-    // only codes below it have their entry read.
-    int less_1 = LZW_UNSET;
-    if (__builtin_expect(code < running_code - 2, 1)) less_1 = strings[code].length_less_1;
-    if (__builtin_expect(less_1 == LZW_UNSET, 0)) {
-      if (code == ZERO_FILL) goto zeros;
-      if (code == end) goto end_code;
-      if (code == clear) {
-        clear_table();
-        last = LZW_NO_CODE;
-        continue;
-      }
-      // Only the next code may be undefined: the last string followed by its
-      // own first character.
-      if (code != running_code - 2 || last == LZW_NO_CODE) goto stopped;
-      const int last_length = strings[last].length_less_1 + 1;
-      uint8_t first;
-      if (i - last_length >= loop_start && i + last_length + 8 <= n) {
-        // The last string is right behind: copied from there 8 bytes at a
-        // time (runs of one colour are chains of such codes), then its own
-        // first character again. The last piece may read bytes this copy
-        // has just written; they land past the string and are overwritten.
-        const uint8_t *from = dst + i - last_length;
-        for (int k = 0; k < last_length; k += 8) store8(dst + i + k, load8(from + k));
-        first = from[0];
-        dst[i + last_length] = first;
-        i += last_length + 1;
-      } else {
-        first = put_string(last, last_length - 1, 1);
-      }
-      define_code(d, code, last, first);
-      last = code;
+  long size = d->history_size * 2 > need ? d->history_size * 2 : need;
+  d->history = static_cast<uint8_t *>(mem_realloc(d->history, size + 16));
+  d->history_size = size;
+}
+
+// The literal mode's tables from the clean mode's, for every code defined
+// since the clear code, when a row stops.
+void tables_from_occurrences(State *d, int running_code) {
+  for (int c = 0; c <= d->end_code; c++) d->prefix[c] = LZW_NO_CODE;
+  int top = running_code - 2 < 4096 ? running_code - 2 : 4096;
+  for (int c = d->end_code + 1; c < top; c++) {
+    uint64_t e = d->codes[c];
+    int length = occurrence_length(e);
+    if (length == 0) {
+      d->prefix[c] = LZW_NO_CODE;
       continue;
     }
-    uint8_t first;
-    if (__builtin_expect(i + (less_1 & ~7) <= fast_end_8, 1)) {
-      first = write_string(strings, dst + i, code, less_1);
-      i += less_1 + 1;
-    } else {
-      first = put_string_at_end(code, less_1);
-    }
-    // A full table (the running code past 4097) stays as it is until the
-    // next clear code; the codes read meanwhile still decode.
-    if (__builtin_expect(last != LZW_NO_CODE && running_code <= 4097, 1))
-      define_code(d, running_code - 2, last, first);
-    else
-      mark_undefined(d, running_code);
-    last = code;
+    d->prefix[c] = uint16_t(e >> 48);
+    d->suffix[c] = d->history[uint32_t(e) + length - 1];
   }
-  }
-  goto complete;
+}
 
-literal:
-  // After a stopped row, until the next clear code: every rule checked as
-  // the code arrives, every string traced through the stack.
+// Clean mode: rows[0..count-1], n pixels each, from pixel first of rows[0]
+// on (the pixels before it came from the literal mode, which kept the start
+// of that row in stack_before: start_kept). Strings go into the history,
+// and each row is copied out of it when it is complete. Ends when every row
+// is done or a row stops (the decoder is then in literal mode), and gives
+// the number of rows done.
+int decode_clean(FILE *file, State *d, uint8_t *const *rows, int count, int n, int first, int start_kept) {
+  CodeReader cr(d);
+  uint64_t *const codes = d->codes;
+  uint64_t last = d->last_occurrence;
+  const int clear = d->clear_code, end = d->end_code;
+  for (int r = 0; r < count; r++, first = 0, start_kept = 0) {
+    uint8_t *const dst = rows[r];
+    history_room(d, n, cr.running_code);
+    uint8_t *const history = d->history;
+    long at = d->at, row_at = d->row_at;
+    // The row's pixels from pixel first on are history[row_at + first] on.
+    long row_end = row_at + n;
+    const uint64_t last_at_start = last;
+    const int waiting_at_start = int(at - row_at);
+    auto copy_out = [&](long upto) { std::memcpy(dst + first, history + row_at + first, size_t(upto - row_at - first)); };
+    for (;;) {
+      int code = 0;
+      while (at < row_end) {
+        code = cr.read(file, d);
+        const int slot = cr.running_code - 2;
+        // The slot is defined before the code is looked at, so that the
+        // next code (the last string and its own first character again) is
+        // found like any other. (ENDED, above every slot, ends the rows
+        // before anything reads the table again.)
+        codes[slot] = last + LENGTH_ONE;
+        const uint64_t e = __builtin_expect(code <= slot, 1) ? codes[code] : 0;
+        const int length = occurrence_length(e);
+        if (__builtin_expect(unsigned(length - 1) < 8, 1)) {
+          store8(history + at, load8(history + uint32_t(e)));
+          // The next code's last character is its first, which the copy
+          // read before it was there.
+          if (__builtin_expect(code == slot, 0)) history[at + length - 1] = history[at];
+        } else if (length > 0) {
+          // 8 bytes at a time. Even the next code's copy only reads what is
+          // in place: its source, the last string, ends right where it
+          // starts, 8 or more back.
+          const uint8_t *from = history + uint32_t(e);
+          for (int k = 0; k < length; k += 8) store8(history + at + k, load8(from + k));
+        } else {
+          break;
+        }
+        last = (e & LENGTH_BITS) | (uint64_t(code) << 48) | uint64_t(at);
+        at += length;
+      }
+      if (at >= row_end) {
+        // The characters past the row's end wait for the next row.
+        copy_out(row_end);
+        d->row_at = row_end;
+        break;
+      }
+      if (code == clear) {
+        // The new strings start again at the front of the history; this
+        // row's pixels so far go out first. A row that stops later starts
+        // again from its start, whose waiting characters may then be
+        // overwritten: kept as the literal mode keeps them.
+        copy_out(at);
+        if (!start_kept) {
+          reverse_copy(d->stack_before, history + row_at, waiting_at_start);
+          d->stack_count_before = waiting_at_start;
+          d->last_code_before = occurrence_code(last_at_start);
+          start_kept = 1;
+        }
+        first = int(at - row_at);
+        at = clear;
+        row_at = at - first;
+        row_end = row_at + n;
+        cr.clear_table(d);
+        last = NO_LAST;
+        continue;
+      }
+      copy_out(at);
+      const int i = int(at - row_at);
+      if (code == ENDED) {
+        end_ended_row(d, dst, i, n);
+        for (int k = r + 1; k < count; k++) std::memset(rows[k], 0, size_t(n));
+        d->at = d->row_at = at;
+        d->last_occurrence = last;
+        cr.save(d);
+        return count;
+      }
+      if (code == end && end_code_in_row(d, dst, i, n, cr.running_code)) {
+        // Complete but for its last pixel; the next row starts here.
+        d->row_at = at;
+        break;
+      }
+      // Stopped: the row keeps what it got, and the decoder goes on by the
+      // literal rules from the row's start.
+      mark_undefined(d, cr.running_code);
+      tables_from_occurrences(d, cr.running_code);
+      if (start_kept) {
+        d->stack_count = d->stack_count_before;
+        std::memcpy(d->stack, d->stack_before, size_t(d->stack_count));
+        d->last_code = d->last_code_before;
+      } else {
+        reverse_copy(d->stack, history + row_at, waiting_at_start);
+        d->stack_count = waiting_at_start;
+        d->last_code = occurrence_code(last_at_start);
+      }
+      end_stopped_row(d, dst, i, n);
+      cr.save(d);
+      return r + 1;
+    }
+    d->at = at;
+  }
+  d->last_occurrence = last;
+  cr.save(d);
+  return count;
+}
+
+// Literal mode, one row: every rule checked as the code arrives, every
+// string traced through the stack. Gives -1 when the row is done, or the
+// pixel at which a clear code put the decoder in clean mode, which goes on
+// with the row.
+int decode_literal(FILE *file, State *d, uint8_t *dst, int n) {
+  CodeReader cr(d);
+  const int clear = d->clear_code, end = d->end_code;
+  uint8_t *const stack = d->stack;
+  const int waiting = d->stack_count;
+  std::memcpy(d->stack_before, stack, size_t(waiting));
+  int sp = waiting;
+  int i = 0;
+  while (sp > 0 && i < n) dst[i++] = stack[--sp];
+  int last = d->last_code;
+  // The row keeps what it got; the next row starts from the saved state,
+  // the stack as it was too.
+  auto stop = [&] {
+    mark_undefined(d, cr.running_code);
+    std::memcpy(stack, d->stack_before, size_t(waiting));
+    end_stopped_row(d, dst, i, n);
+    cr.save(d);
+    return -1;
+  };
   while (i < n) {
-    code = read_code();
-    if (code == ZERO_FILL) goto zeros;
-    if (code == end) goto end_code;
+    const int code = cr.read(file, d);
+    if (code == ENDED) {
+      end_ended_row(d, dst, i, n);
+      cr.save(d);
+      return -1;
+    }
+    if (code == end) {
+      if (end_code_in_row(d, dst, i, n, cr.running_code)) {
+        i = n;
+        break;
+      }
+      return stop();
+    }
     if (code == clear) {
-      clear_table();
-      last = LZW_NO_CODE;
+      cr.clear_table(d);
+      cr.save(d);
+      d->stack_count_before = waiting;
+      d->last_code_before = d->last_code;
       d->clean = 1;
-      goto clean;
+      d->last_occurrence = NO_LAST;
+      d->at = clear;
+      d->row_at = clear - i;
+      return i;
     }
     if (code < clear) {
       dst[i++] = uint8_t(code);
     } else {
       int trace;
-      if (code >= running_code - 2 || d->prefix[code] == LZW_NO_CODE) {
+      const int limit = cr.running_code - 2;
+      if (code >= limit || d->prefix[code] == LZW_NO_CODE) {
         // The string of the last code followed by its own first character.
-        if (code != running_code - 2 || last == LZW_NO_CODE) goto stopped;
-        int c = prefix_char(d, last, running_code - 2);
+        if (code != limit || last == LZW_NO_CODE) return stop();
+        int c = prefix_char(d, last, limit);
         stack[sp++] = uint8_t(c);
-        d->suffix[running_code - 2] = uint8_t(c);
+        d->suffix[limit] = uint8_t(c);
         trace = last;
       } else {
         trace = code;
@@ -417,108 +512,50 @@ literal:
       // A row stopped after a clear code goes on from the last code before
       // it, whose string the clear undid: a trace that meets such an
       // undefined code stops the row.
-      const int limit = running_code - 2;
       int steps = 0;
       while (trace > clear && trace <= MAX_CODE && steps < 4093) {
-        if (trace >= limit) goto stopped;
+        if (trace >= limit) return stop();
         stack[sp++] = d->suffix[trace];
         trace = d->prefix[trace];
         steps++;
       }
-      if (trace > clear) goto stopped;
+      if (trace > clear) return stop();
       stack[sp++] = uint8_t(trace);
       while (sp > 0 && i < n) dst[i++] = stack[--sp];
     }
-    if (last != LZW_NO_CODE && running_code <= 4097) {
-      int slot = running_code - 2;
+    if (last != LZW_NO_CODE && cr.running_code <= 4097) {
+      int slot = cr.running_code - 2;
       d->prefix[slot] = uint16_t(last);
       d->suffix[slot] = uint8_t(prefix_char(d, code == slot ? last : code, slot));
     } else {
-      mark_undefined(d, running_code);
+      mark_undefined(d, cr.running_code);
     }
     last = code;
   }
-  goto complete;
-
-zeros:
-  // The rest of the row is pixels 0, one code each (the first of them
-  // already counted). Only the table's growth is still followed, and it
-  // ends once the table is full.
-  std::memset(dst + i, 0, size_t(n - i));
-  for (int k = i; k < n; k++) {
-    if (k > i) count_code();
-    if (last != LZW_NO_CODE && running_code <= 4097) {
-      int slot = running_code - 2;
-      if (d->clean) {
-        define_code(d, slot, last, 0);
-      } else {
-        d->prefix[slot] = uint16_t(last);
-        d->suffix[slot] = 0;  // the first character of pixel 0
-      }
-    } else {
-      mark_undefined(d, running_code);
-    }
-    last = 0;
-    if (running_code == LZW_NO_CODE + 1) break;
-  }
-  i = n;
-  bits_in = 0;
-  count = 0;
-  goto complete;
-
-end_code:
-  // With exactly one pixel left the row is complete, that pixel left as it
-  // was; otherwise the row stops.
-  mark_undefined(d, running_code);
-  if (i != n - 1) goto stopped;
-  if (d->rows_blank)
-    dst[i] = 0;
-  else if (fast_end)
-    dst[i] = d->row_before[i];
-  i++;
-
-complete:
   d->last_code = last;
   d->stack_count = sp;
-  if (many_rows && d->clean && ++row < row_count) {
-    // The next row, as a new call would begin it in clean mode: the
-    // characters left on the stack first.
-    dst = rows[row];
-    stack_kept = 0;
-    int take = sp < n ? sp : n;
-    reverse_copy(dst, stack + sp - take, take);
-    i = take;
-    sp -= take;
-    goto clean;
-  }
-  goto save;
+  cr.save(d);
+  return -1;
+}
 
-stopped:
-  // The row keeps what it got, the rest as it was; the next row starts from
-  // the saved state, the stack as it was too.
-  mark_undefined(d, running_code);
-  if (stack_kept) std::memcpy(stack, d->stack_before, size_t(waiting));
-  if (d->rows_blank) {
-    std::memset(dst + i, 0, size_t(n - i));
-  } else if (fast_end) {
-    int to = i + 8 < n ? i + 8 : n;
-    std::memcpy(dst + i, d->row_before + i, size_t(to - i));
+// Rows in order, each by the mode the decoder is in.
+void decode(FILE *file, State *d, uint8_t *const *rows, int count, int n) {
+  if (n <= 0) return;
+  if (d->min_code_size > 11) {
+    // No room for a single code: nothing is decoded.
+    for (int r = 0; r < count && d->caller.rows_blank; r++) std::memset(rows[r], 0, size_t(n));
+    return;
   }
-  if (d->clean) fill_suffixes(d, running_code);
-  d->clean = 0;
-
-save:
-  while (count > 32) {
-    count -= 8;
-    in--;
+  for (int r = 0; r < count;) {
+    if (d->ended) {
+      std::memset(rows[r++], 0, size_t(n));
+    } else if (d->clean) {
+      r += decode_clean(file, d, rows + r, count - r, n, 0, 0);
+    } else {
+      int at = decode_literal(file, d, rows[r], n);
+      r += at < 0 ? 1 : decode_clean(file, d, rows + r, count - r, n, at, 1);
+    }
   }
-  d->bit_buffer = uint32_t(bits_in & ((uint64_t(1) << count) - 1));
-  d->bit_count = count;
-  d->position = int(in - d->buffer);
-  d->running_code = running_code;
-  d->running_bits = running_bits;
-  d->max_code = max_code;
-  return row + 1;
 }
 
 // ---- encoder ----
@@ -587,32 +624,35 @@ void put_code(FILE *file, LzwEncoder *e, int code) {
   }
 }
 
+
 }  // namespace
 
 LzwDecoder *lzw_decoder_new() {
-  // The fields up to clean are zeroed; the tables after them are the clean
-  // mode's own and lzw_decoder_init sets every entry they read, so a small
-  // picture does not pay for clearing them twice.
-  auto *d = static_cast<LzwDecoder *>(mem_alloc(sizeof(LzwDecoder)));
+  // The tables are set by lzw_decoder_init and filled as codes are defined;
+  // only the fields before them start as zero.
+  auto *d = static_cast<State *>(mem_alloc(sizeof(State)));
   if (!d) return nullptr;
-  std::memset(d, 0, offsetof(LzwDecoder, strings));
-  d->row_before = nullptr;
-  d->row_before_size = 0;
-  return d;
+  std::memset(static_cast<void *>(d), 0, offsetof(State, buffer));
+  d->history = nullptr;
+  d->history_size = 0;
+  return &d->caller;
 }
 
 void lzw_decoder_free(LzwDecoder *decoder) {
   if (!decoder) return;
-  mem_free(decoder->row_before);
-  mem_free(decoder);
+  auto *d = state(decoder);
+  mem_free(d->history);
+  mem_free(d);
 }
 
-void lzw_decoder_init(FILE *file, LzwDecoder *d) {
+void lzw_decoder_init(FILE *file, LzwDecoder *decoder) {
+  auto *d = state(decoder);
   int m = gif_read_byte(file);
   d->min_code_size = m;
-  d->done = 0;
+  d->caller.done = 0;
   d->position = 0;
   d->size = 0;
+  d->ended = 0;
   // Code sizes above 11 leave no room for a single code; lzw_decode_line then
   // decodes nothing. The fields stay within their tables either way.
   int safe = m > 11 ? 11 : m;
@@ -625,26 +665,31 @@ void lzw_decoder_init(FILE *file, LzwDecoder *d) {
   d->last_code = LZW_NO_CODE;
   d->bit_count = 0;
   d->bit_buffer = 0;
-  for (int c = 0; c < d->clear_code; c++) d->strings[c] = LzwString{uint8_t(c), 0, 0};
-  d->strings[d->clear_code] = LzwString{0, LZW_UNSET, 0};
-  d->strings[d->end_code] = LzwString{0, LZW_UNSET, 0};
-  d->strings[ZERO_FILL] = LzwString{0, LZW_UNSET, 0};
-  for (int c = 0; c <= d->end_code; c++) d->prefix[c] = LZW_NO_CODE;
+  if (!d->history) {
+    d->history = static_cast<uint8_t *>(mem_alloc(HISTORY_FIRST_SIZE + 16));
+    d->history_size = HISTORY_FIRST_SIZE;
+  }
+  // Each code below the clear code occurs at its own number.
+  for (int c = 0; c < d->clear_code; c += 8) store8(d->history + c, 0x0706050403020100u + uint64_t(c & 255) * 0x0101010101010101u);
+  for (int c = 0; c < d->clear_code; c++) d->codes[c] = uint64_t(c) | LENGTH_ONE;
+  d->codes[d->clear_code] = 0;
+  d->codes[d->end_code] = 0;
+  d->last_occurrence = NO_LAST;
+  d->at = d->row_at = d->clear_code;
   d->clean = 1;
 }
 
-void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) { decode_rows<false>(file, d, &dst, 1, n); }
+int lzw_decoder_code_size(const LzwDecoder *d) { return reinterpret_cast<const State *>(d)->min_code_size; }
+
+void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) { decode(file, state(d), &dst, 1, n); }
 
 void lzw_decode_rows(FILE *file, LzwDecoder *d, uint8_t *const *rows, int count, int n) {
-  if (n >= WIDE_ROW) {
-    for (int r = 0; r < count; r++) decode_rows<false>(file, d, rows + r, 1, n);
-    return;
-  }
-  for (int r = 0; r < count;) r += decode_rows<true>(file, d, rows + r, count - r, n);
+  decode(file, state(d), rows, count, n);
 }
 
-void lzw_skip_rest(FILE *file, LzwDecoder *d) {
-  if (d->done) return;
+void lzw_skip_rest(FILE *file, LzwDecoder *decoder) {
+  auto *d = state(decoder);
+  if (d->caller.done) return;
   for (;;) {
     int size = gif_read_byte(file);
     if (size == 0) break;
@@ -652,7 +697,7 @@ void lzw_skip_rest(FILE *file, LzwDecoder *d) {
     gif_read_bytes(file, scratch, size);
     if (feof(file)) break;
   }
-  d->done = 1;
+  d->caller.done = 1;
   d->size = 0;
   d->position = 0;
 }

@@ -207,18 +207,20 @@ TEST(GifTree, EncoderStartsOverWhenTheTableIsFull) {
   gif_screen_read(f, skip->screen);
   ASSERT_EQ(gif_read_byte(f), ',');
   for (int i = 0; i < 9; i++) gif_read_byte(f);
-  LzwDecoder *d = lzw_decoder_new();
-  lzw_decoder_init(f, d);
+  // The plain decoder shows its code width.
+  Bytes raster(bytes.begin() + ftell(f), bytes.end());
+  auto *d = new LzwReference;
+  d->init(raster.data(), long(raster.size()));
   Bytes row(512);
   int widest = 0, restarts = 0;
   for (int y = 0; y < 64; y++) {
-    lzw_decode_line(f, d, row.data(), 512);
+    d->decode_line(row.data(), 512);
     for (int x = 0; x < 512; x++) ASSERT_EQ(row[size_t(x)], gif->blocks[0]->image->rows[y][x]);
     if (d->running_bits == 12) widest = 12;
     if (widest == 12 && d->running_bits < 12) restarts++, widest = 0;
   }
   EXPECT_GE(restarts, 1);
-  lzw_decoder_free(d);
+  delete d;
   gif_free(skip);
   gif_free(gif);
   fclose(f);
@@ -413,6 +415,28 @@ TEST(GifRaster, DecoderFollowsThePlainRules) {
 // Rows start as 0x55 below, so that every pixel the decoder writes shows.
 static std::vector<Bytes> decode_over(const Bytes &raster, int width, int height) {
   return decode_raster(raster, width, height, 0x55);
+}
+
+TEST(GifRaster, LongStringsAndAFullTableAgreeWithThePlainRules) {
+  // Strings of up to 301 pixels, 45000 pixels before the table is full,
+  // then 180000 more from the full table without a clear code, an end code
+  // that stops a row, and a few strings after it.
+  GrowingCodes c;
+  auto put = [&](int code) { c.put(code); };
+  put(4);
+  c.restart();
+  put(1);
+  for (int k = 0; k < 300; k++) put(6 + k);  // each the last string and its first pixel again
+  for (int k = 0; c.running < 4100; k++) put(k * 7 / 3 % 4);
+  for (int k = 0; k < 600; k++) put(k % 3 ? 305 : 250);
+  put(5);
+  for (int k = 0; k < 3; k++) put(305);
+  put(5);
+  const Bytes raster = c.w.raster(2);
+  expect_same_rows(raster, std::vector<int>(460, 500));
+  std::vector<int> mixed;
+  for (int k = 0; k < 900; k++) mixed.push_back(1 + k * 37 % 480);
+  expect_same_rows(raster, mixed);
 }
 
 TEST(GifRaster, StreamThatEndsEarlyReadsAsZeroPixels) {
