@@ -31,12 +31,13 @@ void compare_decoders(const uint8_t *data, size_t size) {
   lzw_decoder_init(f, d);
   reference->init(data, long(size));
   int seed = data[size - 1];
-  d->rows_blank = (seed >> 1) & 1;
+  const int blank = (seed >> 1) & 1;
+  lzw_decoder_set_rows_blank(d, blank);
   static uint8_t a[8][1024], b[1024];
   // Rows of one width go through lzw_decode_rows in groups of up to 8 when
   // bit 2 of the seed is set.
   const int group = !(seed & 1) && (seed & 4) ? 1 + (seed >> 3) % 8 : 1;
-  for (int row = 0; row < 200 && !(reference->done && d->done && row > 2); row += group) {
+  for (int row = 0; row < 200 && !(reference->done && lzw_decoder_done(d) && row > 2); row += group) {
     int width = seed & 1 ? 1 + (seed * 37 + row * 11) % 1000 : 1 + seed * 3;
     uint8_t *rows[8];
     for (int k = 0; k < group; k++) {
@@ -48,7 +49,7 @@ void compare_decoders(const uint8_t *data, size_t size) {
     else
       lzw_decode_line(f, d, a[0], width);
     for (int k = 0; k < group; k++) {
-      std::memset(b, d->rows_blank ? 0 : 0x5A, size_t(width));
+      std::memset(b, blank ? 0 : 0x5A, size_t(width));
       reference->decode_line(b, width);
       if (std::memcmp(a[k], b, size_t(width)) != 0) abort();
     }

@@ -46,7 +46,7 @@ void read_raster(FILE *file, GifImage *image, PixelBudget *budget) {
   }
   if (!decoder) return;
   lzw_decoder_init(file, decoder);
-  decoder->rows_blank = 1;
+  lzw_decoder_set_rows_blank(decoder, 1);
   if (width > 0) {
     if (image->interlace) {
       for (int p = 0; p < 4; p++)

@@ -159,7 +159,7 @@ int image_read_gif(ImageReader *reader) {
   reader->status = 3;
   g.decoder = lzw_decoder_new();
   lzw_decoder_init(file, g.decoder);
-  g.decoder->rows_blank = reader->depth == 8;
+  lzw_decoder_set_rows_blank(g.decoder, reader->depth == 8);
   // Codes of up to 8 bits cannot name a pixel past a table of 2^bits entries.
   int code_size = lzw_decoder_code_size(g.decoder);
   g.scan = reader->depth == 8 && !map && !(code_size <= 8 && (1 << code_size) <= table_length);

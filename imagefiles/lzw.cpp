@@ -42,6 +42,16 @@ constexpr int ENDED = 1 << 16;
 inline int occurrence_length(uint64_t e) { return int((e >> 32) & 0xFFFF); }
 inline int occurrence_code(uint64_t e) { return e >> 48 == 0xFFFF ? LZW_NO_CODE : int(e >> 48); }
 
+}  // namespace
+
+// The part of a decoder's state its callers set and read.
+struct LzwDecoder {
+  int rows_blank;
+  int done;
+};
+
+namespace {
+
 struct LzwDecoderState {
   LzwDecoder caller;  // first, so that a decoder is its state
   int min_code_size;
@@ -680,6 +690,10 @@ void lzw_decoder_init(FILE *file, LzwDecoder *decoder) {
 }
 
 int lzw_decoder_code_size(const LzwDecoder *d) { return reinterpret_cast<const State *>(d)->min_code_size; }
+
+void lzw_decoder_set_rows_blank(LzwDecoder *d, int blank) { d->rows_blank = blank; }
+
+int lzw_decoder_done(const LzwDecoder *d) { return d->done; }
 
 void lzw_decode_line(FILE *file, LzwDecoder *d, uint8_t *dst, int n) { decode(file, state(d), &dst, 1, n); }
 

@@ -6,16 +6,9 @@
 // Marks an undefined code in the prefix table and in last_code.
 constexpr int LZW_NO_CODE = 4098;
 
-// A decoder's state is its own (lzw.cpp), but for these two fields.
-struct LzwDecoder {
-  // Set by the caller right after lzw_decoder_init: 1 when the rows it hands
-  // over hold nothing yet (the rows of a new image). Every pixel the rules
-  // leave as it was is then written as 0, as if the row had been zeroed
-  // first. 0 (the default) leaves such pixels as they were.
-  int rows_blank;
-  // Read only: 1 once the code stream's zero-length terminator has been read.
-  int done;
-};
+// A decoder's state is its own (lzw.cpp); callers reach it through the
+// functions below.
+struct LzwDecoder;
 
 struct LzwEncoder {
   int min_code_size;
@@ -39,6 +32,13 @@ void lzw_decoder_free(LzwDecoder *decoder);
 void lzw_decoder_init(FILE *file, LzwDecoder *decoder);
 // The minimum code size lzw_decoder_init read.
 int lzw_decoder_code_size(const LzwDecoder *decoder);
+// Set right after lzw_decoder_init: 1 when the rows handed over hold nothing
+// yet (the rows of a new image). Every pixel the rules leave as it was is
+// then written as 0, as if the row had been zeroed first. 0 (the default)
+// leaves such pixels as they were.
+void lzw_decoder_set_rows_blank(LzwDecoder *decoder, int blank);
+// 1 once the code stream's zero-length terminator has been read.
+int lzw_decoder_done(const LzwDecoder *decoder);
 // Fills destination[0..n-1]; a corrupt stream stops the row, keeping the
 // pixels stored before the stop.
 void lzw_decode_line(FILE *file, LzwDecoder *decoder, uint8_t *destination, int n);

@@ -358,7 +358,7 @@ void expect_same_rows(const Bytes &raster, const std::vector<int> &widths) {
     FILE *f = stream_of(raster);
     LzwDecoder *d = lzw_decoder_new();
     lzw_decoder_init(f, d);
-    d->rows_blank = blank;
+    lzw_decoder_set_rows_blank(d, blank);
     auto *ref = new LzwReference;
     ref->init(raster.data(), long(raster.size()));
     std::vector<Bytes> got;
