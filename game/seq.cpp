@@ -191,7 +191,7 @@ int war_over(Window *win) {
 void game_exit(int code) {
   if (BVF *b = game_bvf) {
     for (Bitmap *p : {b->mush, b->mush2, b->water, b->city, b->dcity, b->grass, b->ques, b->cross1,
-                      b->crater, b->smoke1, b->smoke2, b->blast})
+                      b->crater, b->smoke1, b->smoke2, b->blast, b->hsel_backgrd, b->hrslt_backgrd})
       if (p) bitmap_del(p);
     if (b->fire) image_free(b->fire);
     mem_free(b->cty_grid);
