@@ -1,6 +1,7 @@
 // The sdl backend: each host window is an SDL2 window showing its
 // framebuffer; SDL events become messages; sound goes to SDL audio.
 #include "host_private.h"
+#include "x_errors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,6 +142,7 @@ bool init_video() {
   bool skip_compose = !SDL_getenv("XCOMPOSEFILE");
   if (skip_compose) setenv("XCOMPOSEFILE", "/dev/null", 1);
   fonts_warm_up();
+  catch_x_errors();
   bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   fonts_warm_up_done();
   if (skip_compose) unsetenv("XCOMPOSEFILE");
