@@ -252,6 +252,10 @@ bool match_face(FcPattern* pat, face_choice& out, bool* scalable) {
 // another, so a pattern that differs from an earlier one in its size alone
 // finds the same scalable face. The configuration's rules may still choose
 // by size (bold serif from 24 points, say): they have made the pattern.
+// At most this many are kept: a program of many faces and styles compares
+// each new font with every one kept.
+constexpr size_t kKeptChoices = 32;
+
 struct choices {
   FcConfig* config = nullptr;  // the configuration they were made with
   bool sizes_checked = false, sizes_matter = true;
@@ -296,7 +300,7 @@ bool choose_face(const char* face, int height, int weight, bool italic, face_cho
       c.sizes_checked = true;
       c.sizes_matter = !fonts_without_sizes();
     }
-    if (ok && scalable && key && !c.sizes_matter) {
+    if (ok && scalable && key && !c.sizes_matter && c.found.size() < kKeptChoices) {
       c.found.emplace_back(key, out);
       key = nullptr;
     }
