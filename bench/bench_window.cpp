@@ -398,9 +398,15 @@ run_figures war_sdl(const fs::path& work, const std::string& display) {
     pause_ms(100);
     d.click(154, 500);  // FIRE
     if (!trace_reaches(log, "hrslt_cr_fullback:5:", turn_no + 1)) return fail("FIRE did not strike");
-    pause_ms(100);
-    d.click(154, 512);  // OK: the computer's strike
-    if (!trace_reaches(log, "crslt_create:1.1:", turn_no + 1)) return fail("no computer strike");
+    // OK: the computer's strike. A click that comes while the strike is
+    // still being shown is not taken; it is clicked again after a while.
+    bool struck = false;
+    for (int attempt = 0; attempt < 4 && !struck; attempt++) {
+      pause_ms(100);
+      d.click(154, 512);
+      struck = trace_reaches(log, "crslt_create:1.1:", turn_no + 1, 4000);
+    }
+    if (!struck) return fail("no computer strike");
     pause_ms(1800);  // the longest animation, 5 targets, takes 1500 ms
     d.click(154, 512);  // OK: the next turn or the end of the war
     turn_no++;
