@@ -17,7 +17,8 @@
 // then each against its goal, and RATIO lines (goal / measured).
 //
 // Usage: bench_window [RUNS] (default 5). KR_BENCH_GAME names another build
-// of the program to measure (a copy of an older one, say). Not part of the
+// of the program to measure (a copy of an older one, say); KR_BENCH_RESET=1
+// lets the X server reset between wars (see start_xvfb). Not part of the
 // test run.
 #include <algorithm>
 #include <cerrno>
@@ -327,11 +328,20 @@ struct xserver {
   std::string display;
 };
 
+// An X server that lives on between the wars, as a desktop's does. Left to
+// itself, an X server with no client left resets: it compiles its keymap
+// again (xkbcomp), and the next program to connect waits for that, about
+// 10 to 30 ms. Between two wars the game is its only client; on a desktop
+// the window manager and the panels stay connected, so players never meet
+// the reset. KR_BENCH_RESET=1 lets the server reset all the same.
 bool start_xvfb(xserver& x) {
   int fds[2];
   if (pipe(fds) != 0) return false;
-  x.proc = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                 {}, {}, "/dev/null", "/dev/null", fds[1]);
+  std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                                "-nolisten", "tcp"};
+  const char* reset = std::getenv("KR_BENCH_RESET");
+  if (!reset || std::strcmp(reset, "1") != 0) args.push_back("-noreset");
+  x.proc = spawn(args, {}, {}, "/dev/null", "/dev/null", fds[1]);
   close(fds[1]);
   char buf[32] = {};
   ssize_t got = 0;
@@ -388,9 +398,15 @@ run_figures war_sdl(const fs::path& work, const std::string& display) {
     pause_ms(100);
     d.click(154, 500);  // FIRE
     if (!trace_reaches(log, "hrslt_cr_fullback:5:", turn_no + 1)) return fail("FIRE did not strike");
-    pause_ms(100);
-    d.click(154, 512);  // OK: the computer's strike
-    if (!trace_reaches(log, "crslt_create:1.1:", turn_no + 1)) return fail("no computer strike");
+    // OK: the computer's strike. A click that comes while the strike is
+    // still being shown is not taken; it is clicked again after a while.
+    bool struck = false;
+    for (int attempt = 0; attempt < 4 && !struck; attempt++) {
+      pause_ms(100);
+      d.click(154, 512);
+      struck = trace_reaches(log, "crslt_create:1.1:", turn_no + 1, 4000);
+    }
+    if (!struck) return fail("no computer strike");
     pause_ms(1800);  // the longest animation, 5 targets, takes 1500 ms
     d.click(154, 512);  // OK: the next turn or the end of the war
     turn_no++;

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <pthread.h>
 #include <thread>
+#include <vector>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -44,6 +45,7 @@ struct glyph {
 // reads and checks the file's tables each time.
 struct shared_face {
   FT_Face face = nullptr;
+  std::string file;
   ~shared_face() {
     if (face) FT_Done_Face(face);
   }
@@ -167,15 +169,16 @@ std::shared_ptr<shared_face> face_of(const char* file, int index) {
     s->face = nullptr;
     return nullptr;
   }
+  s->file = file;
   slot = s;
   return s;
 }
 
-bool open_face(font_obj& f, const char* face, int height, int weight, bool italic) {
-  warming().join();
-  if (!fontconfig_ready() || !library()) return false;
+// The pattern fontconfig matches for a font: what was asked, with the
+// configuration's rules and the defaults applied; null when out of memory.
+FcPattern* pattern_for(const char* face, int height, int weight, bool italic) {
   FcPattern* pat = FcPatternCreate();
-  if (!pat) return false;
+  if (!pat) return nullptr;
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
   FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(std::clamp(weight, 1, 1000)));
   FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -183,27 +186,144 @@ bool open_face(font_obj& f, const char* face, int height, int weight, bool itali
   FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(nullptr, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
+  return pat;
+}
+
+// A pattern made by pattern_for without its size; null when out of memory.
+FcPattern* without_size(FcPattern* pat) {
+  FcPattern* p = FcPatternDuplicate(pat);
+  if (!p) return nullptr;
+  FcPatternDel(p, FC_PIXEL_SIZE);
+  FcPatternDel(p, FC_SIZE);
+  return p;
+}
+
+// Whether no font of the configuration has a size of its own (a bitmap
+// strike, or the design size of an optical-size face) and all of them are
+// scalable: then the size in a pattern ranks no font above another.
+bool fonts_without_sizes() {
+  FcPattern* all = FcPatternCreate();
+  FcObjectSet* what = FcObjectSetBuild(FC_SIZE, FC_PIXEL_SIZE, FC_SCALABLE, static_cast<char*>(nullptr));
+  FcFontSet* found = all && what ? FcFontList(nullptr, all, what) : nullptr;
+  bool none = found != nullptr;
+  for (int i = 0; found && i < found->nfont && none; i++) {
+    FcValue v;
+    FcBool scalable = FcFalse;
+    if (FcPatternGet(found->fonts[i], FC_SIZE, 0, &v) == FcResultMatch ||
+        FcPatternGet(found->fonts[i], FC_PIXEL_SIZE, 0, &v) == FcResultMatch ||
+        FcPatternGetBool(found->fonts[i], FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable)
+      none = false;
+  }
+  if (found) FcFontSetDestroy(found);
+  if (what) FcObjectSetDestroy(what);
+  if (all) FcPatternDestroy(all);
+  return none;
+}
+
+// What fontconfig chose for a font: a face of a file, and how to draw it.
+struct face_choice {
+  std::string file;
+  int index = 0;
+  int slant = FC_SLANT_ROMAN;
+  bool embolden = false;
+};
+
+// The face fontconfig matches for a pattern made by pattern_for.
+bool match_face(FcPattern* pat, face_choice& out, bool* scalable) {
   FcResult result;
   FcPattern* match = FcFontMatch(nullptr, pat, &result);
-  FcPatternDestroy(pat);
   if (!match) return false;
   FcChar8* file = nullptr;
-  int index = 0, slant = FC_SLANT_ROMAN;
-  FcBool embolden = FcFalse;
+  FcBool embolden = FcFalse, outline = FcFalse;
   bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
-  FcPatternGetInteger(match, FC_INDEX, 0, &index);
-  FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+  if (ok) out.file = reinterpret_cast<const char*>(file);
+  FcPatternGetInteger(match, FC_INDEX, 0, &out.index);
+  FcPatternGetInteger(match, FC_SLANT, 0, &out.slant);
   FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
-  if (ok) f.shared = face_of(reinterpret_cast<const char*>(file), index);
+  out.embolden = embolden;
+  *scalable = FcPatternGetBool(match, FC_SCALABLE, 0, &outline) == FcResultMatch && outline;
   FcPatternDestroy(match);
+  return ok;
+}
+
+// Faces matched so far, each with its pattern less the size. Matching ranks
+// every font of the configuration, and the game makes a dozen sizes of each
+// face: when no font has a size of its own, the size ranks no font above
+// another, so a pattern that differs from an earlier one in its size alone
+// finds the same scalable face. The configuration's rules may still choose
+// by size (bold serif from 24 points, say): they have made the pattern.
+// At most this many are kept: a program of many faces and styles compares
+// each new font with every one kept.
+constexpr size_t kKeptChoices = 32;
+
+struct choices {
+  FcConfig* config = nullptr;  // the configuration they were made with
+  bool sizes_checked = false, sizes_matter = true;
+  std::vector<std::pair<FcPattern*, face_choice>> found;
+  void clear() {
+    for (auto& [pat, choice] : found) FcPatternDestroy(pat);
+    found.clear();
+    sizes_checked = false;
+    sizes_matter = true;
+  }
+  ~choices() { clear(); }
+};
+
+choices& chosen() {
+  static choices c;
+  return c;
+}
+
+// The face for a font: the one an earlier font found with the same pattern
+// but for its size, else a match of its own.
+bool choose_face(const char* face, int height, int weight, bool italic, face_choice& out) {
+  choices& c = chosen();
+  if (FcConfig* now = FcConfigGetCurrent(); now != c.config) {
+    c.clear();
+    c.config = now;
+  }
+  FcPattern* pat = pattern_for(face, height, weight, italic);
+  FcPattern* key = pat ? without_size(pat) : nullptr;
+  bool ok = false;
+  if (key) {
+    for (const auto& [seen, choice] : c.found)
+      if (FcPatternEqual(seen, key)) {
+        out = choice;
+        ok = true;
+        break;
+      }
+  }
+  if (!ok && pat) {
+    bool scalable = false;
+    ok = match_face(pat, out, &scalable);
+    if (ok && scalable && key && !c.sizes_checked) {
+      c.sizes_checked = true;
+      c.sizes_matter = !fonts_without_sizes();
+    }
+    if (ok && scalable && key && !c.sizes_matter && c.found.size() < kKeptChoices) {
+      c.found.emplace_back(key, out);
+      key = nullptr;
+    }
+  }
+  if (key) FcPatternDestroy(key);
+  if (pat) FcPatternDestroy(pat);
+  return ok;
+}
+
+bool open_face(font_obj& f, const char* face, int height, int weight, bool italic) {
+  warming().join();
+  if (!fontconfig_ready() || !library()) return false;
+  face_choice choice;
+  if (!choose_face(face, height, weight, italic, choice)) return false;
+  f.shared = face_of(choice.file.c_str(), choice.index);
   if (!f.shared) return false;
   f.face = f.shared->face;
   if (FT_New_Size(f.face, &f.size) != 0) {
     f.size = nullptr;
     return false;
   }
-  f.embolden = embolden;
-  f.sheared = italic && slant == FC_SLANT_ROMAN;
+  f.embolden = choice.embolden;
+  f.sheared = italic && choice.slant == FC_SLANT_ROMAN;
   activate(f);
   return true;
 }
@@ -296,6 +416,23 @@ void fonts_warm_up() {
 }
 
 void fonts_warm_up_done() { warming().join(); }
+
+std::string font_file(host_font h) {
+  font_obj* f = font_of(h);
+  return f && f->shared ? f->shared->file : std::string();
+}
+
+std::string font_file_matched(const char* face, int height, int weight, bool italic) {
+  warming().join();
+  if (!face || !fontconfig_ready()) return {};
+  FcPattern* pat = pattern_for(face, height, weight, italic);
+  if (!pat) return {};
+  face_choice choice;
+  bool scalable = false;
+  bool ok = match_face(pat, choice, &scalable);
+  FcPatternDestroy(pat);
+  return ok ? choice.file : std::string();
+}
 
 }  // namespace hostimpl
 

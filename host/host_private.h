@@ -277,6 +277,11 @@ int scale_setting();
 // fonts_warm_up_done, waits for it to end.
 void fonts_warm_up();
 void fonts_warm_up_done();
+// The file of the face a font was made from ("" for no font), and the file
+// fontconfig matches for such a font afresh, with nothing kept from the
+// fonts made before.
+std::string font_file(host_font f);
+std::string font_file_matched(const char* face, int height, int weight, bool italic);
 
 // Shows every visible window that changed (sdl presents; headless nothing).
 void present_all();

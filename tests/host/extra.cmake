@@ -9,3 +9,12 @@ set_tests_properties(host_real_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
 add_test(NAME host_headless_demo
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/headless_demo_test.sh $<TARGET_FILE:hostdemo>
                  ${CMAKE_CURRENT_BINARY_DIR}/headless_demo)
+
+# X errors about windows that went away do not end a program on the sdl
+# backend; other X errors still do.
+add_executable(x_error_probe ${CMAKE_CURRENT_LIST_DIR}/x_error_probe.cpp)
+target_link_libraries(x_error_probe PRIVATE krhost X11)
+add_test(NAME host_x_errors
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/x_errors_test.sh $<TARGET_FILE:x_error_probe>
+                 ${CMAKE_CURRENT_BINARY_DIR}/x_errors)
+set_tests_properties(host_x_errors PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60 LABELS "xvfb")

@@ -1,8 +1,12 @@
 // Fonts: cell height, metrics, extent, and text drawn on colour and one-bit pictures.
 #include <algorithm>
 #include <string>
+#include <vector>
+
+#include <fontconfig/fontconfig.h>
 
 #include "host_fixture.h"
+#include "host_private.h"
 
 namespace {
 
@@ -149,4 +153,78 @@ TEST(Fonts, OneBitPicturesGetThresholdedInk) {
   EXPECT_GT(black, 40);
   host_select_font(m.dev, host_stock_default_font());
   host_font_delete(f);
+}
+
+// Every font the game and its help viewer make, in the order they make
+// them, and a few more styles: each is made from the file fontconfig
+// matches for it afresh, whatever was matched for the sizes before it.
+TEST(Fonts, EachFontIsMadeFromTheFileAFreshMatchFinds) {
+  struct made {
+    const char* face;
+    int weight;
+    bool italic;
+    std::vector<int> sizes;
+  };
+  const std::vector<int> game_sizes{72, 48, 32, 28, 24, 22, 20, 18, 16, 14, 12, 8};
+  const made fonts[] = {
+      {"SERIF", HOST_WEIGHT_BOLD, false, game_sizes},
+      {"ARIAL", HOST_WEIGHT_BOLD, false, game_sizes},
+      {"unifont", HOST_WEIGHT_NORMAL, false, {16}},
+      {"Liberation Sans", HOST_WEIGHT_NORMAL, false, {16}},
+      {"ARIAL", HOST_WEIGHT_BOLD, false, {24}},
+      {"ARIAL", HOST_WEIGHT_NORMAL, false, {17, 40, 9}},
+      {"SERIF", HOST_WEIGHT_NORMAL, true, {11, 30, 72}},
+      {"SERIF", HOST_WEIGHT_BOLD, true, {30, 11}},
+      {"helvetica", HOST_WEIGHT_BOLD, false, {16, 48}},
+      {"no such face at all", HOST_WEIGHT_NORMAL, false, {12, 60}},
+  };
+  std::vector<host_font> keep;
+  for (const made& m : fonts)
+    for (int size : m.sizes) {
+      host_font f = host_font_create(m.face, size, m.weight, m.italic ? 1 : 0);
+      ASSERT_NE(f, host_font{}) << m.face << " " << size;
+      std::string file = hostimpl::font_file(f);
+      EXPECT_FALSE(file.empty()) << m.face << " " << size;
+      EXPECT_EQ(file, hostimpl::font_file_matched(m.face, size, m.weight, m.italic))
+          << m.face << " " << size << (m.italic ? " italic" : "") << " weight " << m.weight;
+      keep.push_back(f);
+    }
+  EXPECT_NE(hostimpl::font_file(keep[0]), hostimpl::font_file(keep[12])) << "SERIF and ARIAL share a file";
+  for (host_font f : keep) host_font_delete(f);
+}
+
+// Rules of the configuration may choose a face by size: each size gets the
+// face its own rules choose, not the one chosen for an earlier size.
+TEST(Fonts, RulesThatChooseByTheSizeAreFollowedForEverySize) {
+  const char* rule = R"(<?xml version="1.0"?>
+<fontconfig>
+  <match target="pattern">
+    <test name="family"><string>Liberation Sans</string></test>
+    <test name="pixelsize" compare="more_eq"><double>30</double></test>
+    <edit name="family" mode="prepend" binding="strong"><string>DejaVu Serif</string></edit>
+  </match>
+</fontconfig>)";
+  host_font before = host_font_create("Liberation Sans", 16, HOST_WEIGHT_NORMAL, 0);  // matched with the old rules
+  ASSERT_NE(before, host_font{});
+  FcConfig* sized = FcInitLoadConfigAndFonts();
+  ASSERT_NE(sized, nullptr);
+  ASSERT_TRUE(FcConfigParseAndLoadFromMemory(sized, reinterpret_cast<const FcChar8*>(rule), FcTrue));
+  ASSERT_TRUE(FcConfigSetCurrent(sized));
+  FcConfigDestroy(sized);
+  for (int size : {16, 40, 20, 60, 30, 29}) {
+    host_font f = host_font_create("Liberation Sans", size, HOST_WEIGHT_NORMAL, 0);
+    ASSERT_NE(f, host_font{}) << size;
+    std::string file = hostimpl::font_file(f);
+    EXPECT_EQ(file, hostimpl::font_file_matched("Liberation Sans", size, HOST_WEIGHT_NORMAL, false)) << size;
+    EXPECT_NE(file.find(size >= 30 ? "DejaVuSerif" : "LiberationSans"), std::string::npos) << size << ": " << file;
+    host_font_delete(f);
+  }
+  FcConfig* plain = FcInitLoadConfigAndFonts();
+  ASSERT_NE(plain, nullptr);
+  FcConfigSetCurrent(plain);
+  FcConfigDestroy(plain);
+  host_font after = host_font_create("Liberation Sans", 40, HOST_WEIGHT_NORMAL, 0);
+  EXPECT_NE(hostimpl::font_file(after).find("LiberationSans"), std::string::npos) << hostimpl::font_file(after);
+  host_font_delete(after);
+  host_font_delete(before);
 }

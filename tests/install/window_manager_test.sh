@@ -98,7 +98,10 @@ done
 xdotool windowfocus --sync "$main" 2>/dev/null || true
 xdotool key ctrl+h
 # Under a heavy load the viewer has been seen to stop at its start with an X
-# error (BadWindow on a SendEvent); the test says so and asks once more.
+# error (BadWindow on a SendEvent). Such an error about a window that went
+# away is now reported ("host: X error ignored") and no longer ends the
+# program; should the viewer still not show, the test says so with the
+# errors seen and asks once more.
 help=$(window "Kettlerain Help - .*") || {
   echo "note: the first Ctrl+H showed no help viewer; errors so far:"
   sed 's/^/  /' game.err
@@ -107,6 +110,7 @@ help=$(window "Kettlerain Help - .*") || {
   help=$(window "Kettlerain Help - .*")
 } || fail "Ctrl+H opened no help viewer"
 check_identity "$help" "the help viewer"
+grep 'host: X error ignored' game.err | sed 's/^/note: /'
 xdotool windowfocus --sync "$help" 2>/dev/null || true
 xdotool key Escape
 xdotool windowfocus --sync "$main" 2>/dev/null || true

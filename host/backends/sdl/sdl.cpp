@@ -1,6 +1,7 @@
 // The sdl backend: each host window is an SDL2 window showing its
 // framebuffer; SDL events become messages; sound goes to SDL audio.
 #include "host_private.h"
+#include "x_errors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,20 +124,29 @@ void apply_class_name() {
 }
 
 // Starts SDL's video while fontconfig loads its configuration on a helper
-// thread. Keys reach the host as key events and become characters through
-// its own keyboard table; the input method's composed text is never read.
-// So Xlib is spared its compose table, which it parses at every start (half
-// a megabyte under UTF-8 locales), unless the user names one. The variable
-// is set before the helper starts and removed after it ends, so that no
-// thread reads the environment while it changes, and programs started
-// later do not inherit it.
+// thread. SDL's events start first, alone: they look for the session bus,
+// and without one libdbus starts a program to find it, and a fork waits
+// for the helper to end (see fonts_warm_up). Started before the helper,
+// that search costs no more than itself, and the video's round trips to
+// the X server overlap the configuration's loading.
+//
+// Keys reach the host as key events and become characters through its own
+// keyboard table; the input method's composed text is never read. So Xlib
+// is spared its compose table, which it parses at every start (half a
+// megabyte under UTF-8 locales), unless the user names one. The variable
+// is set after the session bus is found, before the helper starts, and
+// removed after it ends, so that no thread reads the environment while it
+// changes, and no program started then or later inherits it.
 bool init_video() {
+  if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
   bool skip_compose = !SDL_getenv("XCOMPOSEFILE");
   if (skip_compose) setenv("XCOMPOSEFILE", "/dev/null", 1);
   fonts_warm_up();
-  bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
+  catch_x_errors();
+  bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   fonts_warm_up_done();
   if (skip_compose) unsetenv("XCOMPOSEFILE");
+  if (!ok) SDL_Quit();
   return ok;
 }
 

@@ -1,0 +1,63 @@
+// X errors under the sdl backend. Xlib's own handler ends the program at
+// any error. A window that went away is no reason to: a request that names
+// one (an event sent to it, a picture put on it) fails with BadWindow or
+// BadDrawable when the window was destroyed first, which two programs, or
+// the two connections SDL keeps to the server, cannot always avoid. Those
+// errors are reported on stderr and dropped; any other one still ends the
+// program as before.
+//
+// Xlib is not linked: its functions are taken from the copy SDL's X11 video
+// loads, so that a system without it (Wayland only) starts as before.
+#include "host_private.h"
+
+#include <cstdio>
+
+#include <SDL.h>
+#include <X11/Xlib.h>
+
+namespace hostimpl {
+
+namespace {
+
+using error_handler = int (*)(Display*, XErrorEvent*);
+using error_text = int (*)(Display*, int, char*, int);
+
+struct x_errors {
+  error_handler fatal = nullptr;  // Xlib's own, or whatever was set before
+  error_text text = nullptr;
+  bool tried = false;
+};
+
+x_errors& xe() {
+  static x_errors s;
+  return s;
+}
+
+int on_x_error(Display* d, XErrorEvent* e) {
+  if (e->error_code != BadWindow && e->error_code != BadDrawable) return xe().fatal ? xe().fatal(d, e) : 0;
+  char what[96] = "";
+  if (xe().text) xe().text(d, e->error_code, what, int(sizeof what));
+  std::fprintf(stderr, "host: X error ignored: %s (request %d, resource 0x%lx, serial %lu): the window went away\n",
+               what[0] ? what : "BadWindow", int(e->request_code), e->resourceid, e->serial);
+  return 0;
+}
+
+}  // namespace
+
+void catch_x_errors() {
+  x_errors& s = xe();
+  if (s.tried) return;
+  s.tried = true;
+  void* xlib = SDL_LoadObject("libX11.so.6");
+  if (!xlib) {
+    SDL_ClearError();
+    return;
+  }
+  auto set = reinterpret_cast<error_handler (*)(error_handler)>(SDL_LoadFunction(xlib, "XSetErrorHandler"));
+  s.text = reinterpret_cast<error_text>(SDL_LoadFunction(xlib, "XGetErrorText"));
+  if (!set) return;
+  error_handler before = set(on_x_error);
+  s.fatal = before == on_x_error ? nullptr : before;
+}
+
+}  // namespace hostimpl
