@@ -18,8 +18,9 @@
 //
 // Usage: bench_window [RUNS] (default 5). KR_BENCH_GAME names another build
 // of the program to measure (a copy of an older one, say); KR_BENCH_RESET=1
-// lets the X server reset between wars (see start_xvfb). Not part of the
-// test run.
+// lets the X server reset between wars (see start_xvfb); KR_BENCH_KEEP=1
+// keeps the wars' folders, which stay anyway when an sdl war fails. Not
+// part of the test run.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -84,7 +85,8 @@ std::string game_path() {
 
 // A saved war: both maps 9 x 9 grass with eight cities, nothing seen, the
 // Standard strategy, 5 shots. Humania's cities are spread out so that the
-// computer's random shots do not end the war early.
+// computer's random shots seldom end the war early; when they do, the war
+// ends after the player's final retaliation.
 void write_saved_game(const fs::path& file) {
   std::ofstream o(file);
   o << "PARMS\n# size:intel:rows:col:shots\n3:m:" << kMapSize << ':' << kMapSize << ":5\nENDPARMS\n";
@@ -241,6 +243,7 @@ double median(std::vector<double> v) {
 
 struct run_figures {
   bool ok = false;
+  bool keep = false;  // the war failed: its folder stays for a look
   double startup_ms = NAN, click_us = NAN, rss_mb = NAN;
   std::map<int, std::vector<double>> anim_error_pct;  // by number of targets
 };
@@ -370,8 +373,26 @@ run_figures war_sdl(const fs::path& work, const std::string& display) {
   uint64_t started = now_us();
   child c = spawn({game_path()}, work, {"KR_HOST=sdl", "DISPLAY=" + display, "KR_HOST_TIMES=1"}, work / "game.out",
                   work / "game.err");
+  // A war that stops says whether the game was still running and where its
+  // trace ended, and leaves a picture of the screen in its folder, which is
+  // kept: a lost click and a game that died or hangs look alike otherwise.
   auto fail = [&](const char* why) {
     std::fprintf(stderr, "bench_window: sdl run in %s: %s\n", work.c_str(), why);
+    if (reap(c, 0)) {
+      if (WIFSIGNALED(c.status))
+        std::fprintf(stderr, "bench_window:   the game was killed by signal %d\n", WTERMSIG(c.status));
+      else
+        std::fprintf(stderr, "bench_window:   the game had ended with status %d\n", WEXITSTATUS(c.status));
+    } else {
+      std::fprintf(stderr, "bench_window:   the game was still running\n");
+      run_wait({"import", "-window", "root", (work / "failed.png").string()});
+    }
+    std::string t = read_file(log);
+    while (!t.empty() && t.back() == '\n') t.pop_back();
+    size_t last = t.find_last_of('\n');
+    std::fprintf(stderr, "bench_window:   the trace ends with: %s\n",
+                 t.substr(last == std::string::npos ? 0 : last + 1).c_str());
+    f.keep = true;
     end(c);
     return f;
   };
@@ -398,13 +419,25 @@ run_figures war_sdl(const fs::path& work, const std::string& display) {
     pause_ms(100);
     d.click(154, 500);  // FIRE
     if (!trace_reaches(log, "hrslt_cr_fullback:5:", turn_no + 1)) return fail("FIRE did not strike");
-    // OK: the computer's strike. A click that comes while the strike is
-    // still being shown is not taken; it is clicked again after a while.
-    bool struck = false;
-    for (int attempt = 0; attempt < 4 && !struck; attempt++) {
+    // OK: the computer's strike, or the end of the war when the computer's
+    // random shots have taken Humania's last city and this strike was its
+    // final retaliation. Should the click not be taken, it is clicked again
+    // after a while.
+    bool struck = false, ended = false;
+    for (int attempt = 0; attempt < 4 && !struck && !ended; attempt++) {
       pause_ms(100);
       d.click(154, 512);
-      struck = trace_reaches(log, "crslt_create:1.1:", turn_no + 1, 4000);
+      for (int waited = 0; waited < 4000 && !struck && !ended; waited += 10) {
+        std::string t = read_file(log);
+        struck = count_of(t, "crslt_create:1.1:") > turn_no;
+        ended = count_of(t, "egame_create:1:") > 0;
+        if (!struck && !ended) pause_ms(10);
+      }
+    }
+    if (ended) {
+      std::fprintf(stderr, "bench_window: sdl run in %s: Humania lost its cities; the war ended after turn %d\n",
+                   work.c_str(), turn_no + 1);
+      break;
     }
     if (!struck) return fail("no computer strike");
     pause_ms(1800);  // the longest animation, 5 targets, takes 1500 ms
@@ -444,7 +477,9 @@ struct summary {
   std::vector<double> startup, click, rss;
   std::map<int, std::vector<double>> anim;  // per-run median error by target count
   int runs = 0;
+  bool keep = false;
   void add(const char* backend, const run_figures& f) {
+    keep = keep || f.keep;
     if (!f.ok) return;
     std::fprintf(stderr, "bench_window: %s war %d: startup %.1f ms, click %.0f us, peak %.1f MB\n", backend, runs,
                  f.startup_ms, f.click_us, f.rss_mb);
@@ -517,6 +552,9 @@ int main(int argc, char** argv) {
   std::printf("RATIO peak_rss_sdl %.3f\n", 40 / rss_sdl);
   std::printf("RATIO peak_rss_headless %.3f\n", 40 / rss_hl);
   std::error_code ec;
-  if (!std::getenv("KR_BENCH_KEEP")) fs::remove_all(base, ec);
+  if (sdl.keep)
+    std::fprintf(stderr, "bench_window: the folders of the wars are kept in %s\n", base.c_str());
+  else if (!std::getenv("KR_BENCH_KEEP"))
+    fs::remove_all(base, ec);
   return sdl.runs == runs && headless.runs == runs ? 0 : 1;
 }
