@@ -10,6 +10,7 @@
 // "RATIO name value" per figure (peer time / our time; above 1 = faster).
 #include <gif_lib.h>
 #include <png.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <csetjmp>
@@ -563,6 +564,12 @@ int main(int argc, char **argv) {
       png_case(c.name, bytes);
   }
 
+  // Fixed allocator thresholds from here on: glibc otherwise moves them
+  // after each large free, so whether freed rows go back to the system (and
+  // are faulted in again by the next read) would depend on the cases that
+  // ran before. Nothing is handed back: both sides reuse warm memory.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   printf("\nJPEG: our reader (image_read_stream, depth 32) against a plain libjpeg read asked for the same\n");
   printf("4-byte pixels (the ratio figure), and against its default 3- or 1-byte output (for information)\n");
   printf("%-40s %6s %11s %9s %9s %6s %10s %6s\n", "file", "KiB", "size", "ours us", "libjpeg us", "ratio",

@@ -10,6 +10,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 extern "C" {
 #include <jpeglib.h>
@@ -184,6 +187,55 @@ void convert_row(const jpeg_decompress_struct *cinfo, const JSAMPLE *in, Colour 
   }
 }
 
+// Images of at least this many bytes are written past the cache: they do not
+// fit in it, and the caller meets their first rows long after the last.
+constexpr long JPEG_STREAM_BYTES = 1L << 20;
+
+// Four bytes a pixel from libjpeg (a spare byte, then red, green, blue in
+// Colour order) or one grey byte a pixel, into a Colour row: transparency 0.
+template <bool Grey>
+Colour row_pixel(const JSAMPLE *in, int32_t x) {
+  if (Grey) return Colour(in[x]) * 0x01010100u;
+  Colour c;
+  std::memcpy(&c, in + 4 * x, 4);
+  return c & ~Colour(0xFF);
+}
+
+template <bool Grey>
+void store_row(const JSAMPLE *in, Colour *out, int32_t w, bool stream) {
+  int32_t x = 0;
+#if defined(__SSE2__)
+  if (stream) {
+    // To the first 16-byte boundary, then whole vectors stored around the
+    // cache, as libjpeg itself does into aligned rows.
+    for (; x < w && (reinterpret_cast<uintptr_t>(out + x) & 15) != 0; x++) out[x] = row_pixel<Grey>(in, x);
+    const __m128i keep = _mm_set1_epi32(int(~0xFFu));
+    for (; x + 4 <= w; x += 4) {
+      __m128i v;
+      if (Grey) {
+        uint32_t g4;
+        std::memcpy(&g4, in + x, 4);
+        __m128i g = _mm_cvtsi32_si128(int(g4));
+        g = _mm_unpacklo_epi8(g, g);
+        v = _mm_unpacklo_epi16(g, g);
+      } else {
+        v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 4 * x));
+      }
+      _mm_stream_si128(reinterpret_cast<__m128i *>(out + x), _mm_and_si128(v, keep));
+    }
+  }
+#else
+  (void)stream;
+#endif
+  for (; x < w; x++) out[x] = row_pixel<Grey>(in, x);
+}
+
+void stream_done() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
+
 // Destroys the decompressor and frees the record; -1.
 int finish(JpegRead *j, int failed) {
   ImageReader *reader = j->reader;
@@ -208,7 +260,9 @@ extern "C" void jpeg_free_large(j_common_ptr, void *object, size_t) { mem_free(o
 int image_read_jpeg(ImageReader *reader) {
   reader->status = 1;
   if (!reader->stream) return -1;
-  JpegRead *const j = static_cast<JpegRead *>(mem_alloc_zero(sizeof(JpegRead)));
+  // Zeroed up to the source's buffer, which is only ever written by reads.
+  JpegRead *const j = static_cast<JpegRead *>(mem_alloc(sizeof(JpegRead)));
+  std::memset(static_cast<void *>(j), 0, offsetof(JpegRead, source) + offsetof(JpegSource, buffer));
   j->reader = reader;
   j->cinfo.err = jpeg_std_error(&j->err);
   j->err.error_exit = jpeg_reader_error_exit;
@@ -241,12 +295,13 @@ int image_read_jpeg(ImageReader *reader) {
     j->cinfo.quantize_colors = TRUE;
     j->cinfo.desired_number_of_colors = reader->wanted_colours > 0 ? reader->wanted_colours : 256;
   }
-  // At depth 32 libjpeg writes colour and grey straight into the Colour
-  // rows, four bytes a pixel, with the same values as its plain output; the
-  // spare byte is the transparency and is cleared afterwards.
+  // At depth 32 libjpeg writes colour four bytes a pixel in Colour order
+  // (the spare byte is the transparency, cleared afterwards) and grey one
+  // byte a pixel, which is widened into the Colour rows.
   const bool direct = reader->depth == 32 &&
                       (j->cinfo.out_color_space == JCS_RGB || j->cinfo.out_color_space == JCS_GRAYSCALE);
-  if (direct) j->cinfo.out_color_space = std::endian::native == std::endian::little ? JCS_EXT_XRGB : JCS_EXT_BGRX;
+  const bool grey = direct && j->cinfo.out_color_space == JCS_GRAYSCALE;
+  if (direct && !grey) j->cinfo.out_color_space = std::endian::native == std::endian::little ? JCS_EXT_XRGB : JCS_EXT_BGRX;
   if (!reader_check(reader, reader->on_start)) return finish(j, 0);
   reader->status = 2;
   jpeg_start_decompress(&j->cinfo);
@@ -259,6 +314,21 @@ int image_read_jpeg(ImageReader *reader) {
   JSAMPARRAY line = direct ? nullptr
                            : j->cinfo.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&j->cinfo), JPOOL_IMAGE,
                                                         JDIMENSION(line_bytes), 1);
+  // As many lines as libjpeg gives at once (its row group), each starting
+  // 16 bytes past a 32-byte boundary: libjpeg's vector colour conversion
+  // writes 32-byte aligned lines around the cache, and these stay in it
+  // until they are read back.
+  JSAMPROW lines[4] = {};
+  int line_count = 0;
+  if (direct) {
+    line_count = j->cinfo.max_v_samp_factor < 1 ? 1 : j->cinfo.max_v_samp_factor > 4 ? 4 : j->cinfo.max_v_samp_factor;
+    long stride = (line_bytes + 31) / 32 * 32 + 32;
+    auto *block = static_cast<JSAMPLE *>(j->cinfo.mem->alloc_large(reinterpret_cast<j_common_ptr>(&j->cinfo),
+                                                                   JPOOL_IMAGE, size_t(stride * line_count + 64)));
+    JSAMPLE *first = block + ((48 - (reinterpret_cast<uintptr_t>(block) & 31)) & 31);
+    for (int k = 0; k < line_count; k++) lines[k] = first + k * stride;
+  }
+  const bool stream = long(reader->width) * long(reader->height) * long(sizeof(Colour)) >= JPEG_STREAM_BYTES;
   // Every pixel is written before the rows are handed out.
   reader_alloc_rows(reader, line_bytes, 0);
   reader->status = 3;
@@ -268,30 +338,45 @@ int image_read_jpeg(ImageReader *reader) {
   while (j->cinfo.output_scanline < j->cinfo.output_height) {
     int32_t row = int32_t(j->cinfo.output_scanline);
     reader->row = row;
-    JSAMPROW *targets = reader->depth == 8 ? reader->rows8 + row
-                        : direct           ? reinterpret_cast<JSAMPROW *>(reader->rows32 + row)
-                                           : line;
-    JDIMENSION want = one_by_one ? 1 : j->cinfo.output_height - JDIMENSION(row);
+    JDIMENSION left = j->cinfo.output_height - JDIMENSION(row);
+    JDIMENSION want = one_by_one ? 1 : direct && left > JDIMENSION(line_count) ? JDIMENSION(line_count) : left;
+    // Colour goes straight into a row unless the row lies on a 32-byte
+    // boundary (it would be written past the cache and read back from
+    // memory); such rows, and grey, go through the lines.
+    JSAMPROW via[4];
+    for (JDIMENSION k = 0; direct && k < want; k++) {
+      Colour *out = reader->rows32[row + int32_t(k)];
+      via[k] = !grey && (reinterpret_cast<uintptr_t>(out) & 31) != 0 ? reinterpret_cast<JSAMPROW>(out) : lines[k];
+    }
+    JSAMPROW *targets = reader->depth == 8 ? reader->rows8 + row : direct ? via : line;
     // A stdio source never suspends; no line would mean no progress.
     JDIMENSION got = jpeg_read_scanlines(&j->cinfo, targets, want);
     if (got < 1) return finish(j, 1);
     for (JDIMENSION k = 0; k < got; k++) {
       reader->row = row + int32_t(k);
-      if (direct) {
+      if (grey) {
+        store_row<true>(lines[k], reader->rows32[reader->row], reader->width, stream);
+      } else if (direct && via[k] == lines[k]) {
+        store_row<false>(lines[k], reader->rows32[reader->row], reader->width, stream);
+      } else if (direct) {
         Colour *out = reader->rows32[reader->row];
         const int32_t w = reader->width;
         int32_t x = 0;
         // Eight at a time, which the compiler turns into whole vectors.
         for (; x + 8 <= w; x += 8)
-          for (int k = 0; k < 8; k++) out[x + k] &= ~Colour(0xFF);
+          for (int i = 0; i < 8; i++) out[x + i] &= ~Colour(0xFF);
         for (; x < w; x++) out[x] &= ~Colour(0xFF);
       } else if (reader->depth == 32) {
         convert_row(&j->cinfo, line[0], reader->rows32[reader->row]);
       }
       reader->rows_done++;
-      if (!reader_row_done(reader)) return finish(j, 0);
+      if (!reader_row_done(reader)) {
+        if (stream) stream_done();
+        return finish(j, 0);
+      }
     }
   }
+  if (stream) stream_done();
   jpeg_finish_decompress(&j->cinfo);
   jpeg_destroy_decompress(&j->cinfo);
   mem_free(j);

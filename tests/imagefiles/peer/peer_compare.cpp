@@ -235,6 +235,11 @@ const Made jpeg_pictures[] = {
     {"grey.jpg", "rose: -resize 200% -colorspace Gray -quality 90"},
     {"grey-progressive.jpg", "-seed 4 -size 123x77 plasma:fractal -colorspace Gray -interlace JPEG"},
     {"no-subsampling.jpg", "logo: -resize 25% -sampling-factor 1x1 -quality 95"},
+    // Of a megabyte and more at depth 32, with widths that end rows off
+    // any vector boundary.
+    {"large.jpg", "rose: -scale 1000% -quality 85"},
+    {"large-odd.jpg", "-seed 5 -size 1023x517 plasma:fractal -quality 90"},
+    {"large-grey.jpg", "-size 1031x1029 gradient: -colorspace Gray -quality 90"},
 };
 
 TEST(PeerJpeg, SamePixelsAsLibjpegAndCloseToStb) {
