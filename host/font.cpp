@@ -132,23 +132,36 @@ const glyph& glyph_of(font_obj& f, unsigned code) {
   return g;
 }
 
-// Finds the face with fontconfig and opens it with FreeType.
-bool fontconfig_ready() {
-  static bool ready = [] {
-    if (!FcInit()) return false;
-    // Gives fontconfig's caches back at exit, so leak checkers see only ours.
-    std::atexit(FcFini);
-    return true;
-  }();
-  return ready;
-}
+// A font as host_font_create is asked for it.
+struct font_request {
+  std::string face;
+  int height = 0, weight = 0;
+  bool italic = false;
+  bool operator==(const font_request&) const = default;
+};
+
+// A font the helper made ahead, with the configuration it was matched in.
+struct prepared_font {
+  font_request asked;
+  FcConfig* config = nullptr;
+  std::unique_ptr<font_obj> font;  // null when it could not be made
+};
 
 // The helper thread that loads fontconfig's configuration while the backend
-// starts; joined before fontconfig is first used, or at exit.
+// starts, then makes the fonts asked for ahead. Only the helper uses
+// fontconfig and FreeType while it runs: it is joined before they are next
+// used here, before a program is started or forked, and at exit.
 struct warm_up {
+  bool started = false;
   std::thread thread;
+  std::vector<font_request> asked;  // until the helper starts
+  std::vector<prepared_font> made;  // the helper's until it is joined
+  std::vector<void (*)()> after;    // to run once it has ended
   void join() {
     if (thread.joinable()) thread.join();
+    std::vector<void (*)()> run;
+    run.swap(after);
+    for (void (*fn)() : run) fn();
   }
   ~warm_up() { join(); }
 };
@@ -158,11 +171,31 @@ warm_up& warming() {
   return w;
 }
 
+bool fontconfig_loaded = false;
+bool fonts_exit_set = false;  // fonts_at_exit gives fontconfig back
+
+// Finds the face with fontconfig and opens it with FreeType.
+bool fontconfig_ready() {
+  static bool ready = [] {
+    if (!FcInit()) return false;
+    fontconfig_loaded = true;
+    // Gives fontconfig's caches back at exit, so leak checkers see only ours.
+    if (!fonts_exit_set) std::atexit(FcFini);
+    return true;
+  }();
+  return ready;
+}
+
 // The open face of a file, opened when no font uses it yet; null when
 // FreeType cannot open it.
+using open_faces = std::map<std::pair<std::string, int>, std::weak_ptr<shared_face>>;
+open_faces& faces_open() {
+  static open_faces open;
+  return open;
+}
+
 std::shared_ptr<shared_face> face_of(const char* file, int index) {
-  static std::map<std::pair<std::string, int>, std::weak_ptr<shared_face>> open;
-  std::weak_ptr<shared_face>& slot = open[{file, index}];
+  std::weak_ptr<shared_face>& slot = faces_open()[{file, index}];
   if (std::shared_ptr<shared_face> s = slot.lock()) return s;
   auto s = std::make_shared<shared_face>();
   if (FT_New_Face(library(), file, index, &s->face) != 0) {
@@ -311,7 +344,6 @@ bool choose_face(const char* face, int height, int weight, bool italic, face_cho
 }
 
 bool open_face(font_obj& f, const char* face, int height, int weight, bool italic) {
-  warming().join();
   if (!fontconfig_ready() || !library()) return false;
   face_choice choice;
   if (!choose_face(face, height, weight, italic, choice)) return false;
@@ -396,16 +428,62 @@ int widest_advance(font_obj& f) {
 
 font_obj* font_of(host_font h) { return fonts().get(raw(h)); }
 
+// A font made and measured; null when nothing can be loaded for it.
+std::unique_ptr<font_obj> make_font(const font_request& r) {
+  auto f = std::make_unique<font_obj>();
+  if (!open_face(*f, r.face.c_str(), r.height, r.weight, r.italic) || !size_face(*f, r.height)) return nullptr;
+  f->max_w = widest_advance(*f);
+  f->ave_w = advance_of(*f, 'x');
+  return f;
+}
+
+// The font the helper made for the request, if it made one and the
+// configuration it was matched in is still the current one.
+std::unique_ptr<font_obj> take_prepared(const font_request& r) {
+  std::vector<prepared_font>& made = warming().made;
+  auto it = std::find_if(made.begin(), made.end(), [&](const prepared_font& p) { return p.asked == r; });
+  if (it == made.end()) return nullptr;
+  std::unique_ptr<font_obj> f;
+  if (it->config == FcConfigGetCurrent()) f = std::move(it->font);
+  made.erase(it);
+  return f;
+}
+
+// At exit the helper ends before anything it uses is taken down; then
+// fontconfig gives its caches back.
+void fonts_at_exit() {
+  warming().join();
+  chosen().clear();
+  if (fontconfig_loaded) FcFini();
+}
+
+constexpr const char* kStockFace = "Liberation Sans";
+constexpr int kStockHeight = 16;
+bool stock_font_made = false;
+
 }  // namespace
 
 void fonts_warm_up() {
-  static bool started = false;
-  if (started) return;
-  started = true;
+  warm_up& w = warming();
+  if (w.started) return;
+  // Every device starts with the stock font.
+  if (!stock_font_made) host_font_prepare(kStockFace, kStockHeight, HOST_WEIGHT_NORMAL, 0);
+  w.started = true;
+  std::vector<font_request> asked;
+  asked.swap(w.asked);
+  // What the helper keeps in static storage is made here, before the exit
+  // handler, so that at exit the handler runs first.
+  faces_open();
+  chosen();
+  std::atexit(fonts_at_exit);
+  fonts_exit_set = true;
   try {
     // The same start as the first font's, so that fontconfig is given back
     // at exit even when no font is ever made.
-    warming().thread = std::thread([] { fontconfig_ready(); });
+    w.thread = std::thread([&w, asked = std::move(asked)] {
+      if (!fontconfig_ready() || !library()) return;
+      for (const font_request& r : asked) w.made.push_back({r, FcConfigGetCurrent(), make_font(r)});
+    });
   } catch (const std::system_error&) {
     // No thread: the configuration loads with the first font instead.
     return;
@@ -416,6 +494,22 @@ void fonts_warm_up() {
 }
 
 void fonts_warm_up_done() { warming().join(); }
+
+void after_fonts_warm_up(void (*fn)()) {
+  warm_up& w = warming();
+  if (w.thread.joinable())
+    w.after.push_back(fn);
+  else
+    fn();
+}
+
+bool fonts_warm_up_started() { return warming().started; }
+
+int fonts_prepared_left() {
+  warm_up& w = warming();
+  w.join();
+  return int(std::count_if(w.made.begin(), w.made.end(), [](const prepared_font& p) { return p.font != nullptr; }));
+}
 
 std::string font_file(host_font h) {
   font_obj* f = font_of(h);
@@ -440,15 +534,26 @@ using namespace hostimpl;
 
 host_font host_font_create(const char* face, int height, int weight, int italic) {
   if (!face || height < 1 || height > kMaxHeight) return host_font{};
-  auto f = std::make_unique<font_obj>();
-  if (!open_face(*f, face, height, weight, italic != 0) || !size_face(*f, height)) return host_font{};
-  f->max_w = widest_advance(*f);
-  f->ave_w = advance_of(*f, 'x');
+  warming().join();
+  font_request r{face, height, weight, italic != 0};
+  std::unique_ptr<font_obj> f = take_prepared(r);
+  if (!f) f = make_font(r);
+  if (!f) return host_font{};
   return host_font{fonts().add(std::move(f))};
 }
 
+void host_font_prepare(const char* face, int height, int weight, int italic) {
+  warm_up& w = warming();
+  if (w.started || !face || height < 1 || height > kMaxHeight) return;
+  font_request r{face, height, weight, italic != 0};
+  if (std::find(w.asked.begin(), w.asked.end(), r) == w.asked.end()) w.asked.push_back(std::move(r));
+}
+
 host_font host_stock_default_font() {
-  static host_font stock = host_font_create("Liberation Sans", 16, HOST_WEIGHT_NORMAL, 0);
+  static host_font stock = [] {
+    stock_font_made = true;
+    return host_font_create(kStockFace, kStockHeight, HOST_WEIGHT_NORMAL, 0);
+  }();
   return stock;
 }
 

@@ -273,10 +273,17 @@ host_backend backend_kind();
 int scale_setting();
 
 // Starts loading the font configuration on a helper thread (once per
-// process), so that it overlaps the backend's start; the first font, or
-// fonts_warm_up_done, waits for it to end.
+// process), so that it overlaps the backend's start; the helper then makes
+// the fonts asked for with host_font_prepare, and the stock font. The first
+// font, a program started, a fork or fonts_warm_up_done waits for it to end.
 void fonts_warm_up();
 void fonts_warm_up_done();
+// Runs `fn` once the helper has ended: at once when none runs.
+void after_fonts_warm_up(void (*fn)());
+// Whether fonts_warm_up has run in this process, and how many fonts the
+// helper made that no host_font_create has taken yet (tests).
+bool fonts_warm_up_started();
+int fonts_prepared_left();
 // The file of the face a font was made from ("" for no font), and the file
 // fontconfig matches for such a font afresh, with nothing kept from the
 // fonts made before.

@@ -135,8 +135,9 @@ void apply_class_name() {
 // is spared its compose table, which it parses at every start (half a
 // megabyte under UTF-8 locales), unless the user names one. The variable
 // is set after the session bus is found, before the helper starts, and
-// removed after it ends, so that no thread reads the environment while it
-// changes, and no program started then or later inherits it.
+// removed once the helper has ended (at the first font, say), so that no
+// thread reads the environment while it changes; a program started or a
+// fork waits for the helper, so none inherits it.
 bool init_video() {
   if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
   bool skip_compose = !SDL_getenv("XCOMPOSEFILE");
@@ -144,9 +145,11 @@ bool init_video() {
   fonts_warm_up();
   catch_x_errors();
   bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  fonts_warm_up_done();
-  if (skip_compose) unsetenv("XCOMPOSEFILE");
-  if (!ok) SDL_Quit();
+  if (skip_compose) after_fonts_warm_up([] { unsetenv("XCOMPOSEFILE"); });
+  if (!ok) {
+    fonts_warm_up_done();
+    SDL_Quit();
+  }
   return ok;
 }
 
