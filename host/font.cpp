@@ -8,6 +8,8 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <pthread.h>
@@ -150,18 +152,30 @@ struct prepared_font {
 // The helper thread that loads fontconfig's configuration while the backend
 // starts, then makes the fonts asked for ahead. Only the helper uses
 // fontconfig and FreeType while it runs: it is joined before they are next
-// used here, before a program is started or forked, and at exit.
+// used here, before a program is started, and at exit. It works in steps
+// (the configuration, then each font), each holding `step`; a fork waits
+// for the step under way, so that the child finds both libraries between
+// two calls, and the child, which has no helper, makes what is left itself.
 struct warm_up {
   bool started = false;
   std::thread thread;
+  std::mutex step;
   std::vector<font_request> asked;  // until the helper starts
   std::vector<prepared_font> made;  // the helper's until it is joined
   std::vector<void (*)()> after;    // to run once it has ended
-  void join() {
-    if (thread.joinable()) thread.join();
+  void run_after() {
     std::vector<void (*)()> run;
     run.swap(after);
     for (void (*fn)() : run) fn();
+  }
+  void join() {
+    if (thread.joinable()) thread.join();
+    run_after();
+  }
+  // In a child made by fork: the helper is not there.
+  void forget() {
+    if (thread.joinable()) new (&thread) std::thread();  // no thread to join or detach
+    run_after();
   }
   ~warm_up() { join(); }
 };
@@ -481,16 +495,35 @@ void fonts_warm_up() {
     // The same start as the first font's, so that fontconfig is given back
     // at exit even when no font is ever made.
     w.thread = std::thread([&w, asked = std::move(asked)] {
-      if (!fontconfig_ready() || !library()) return;
-      for (const font_request& r : asked) w.made.push_back({r, FcConfigGetCurrent(), make_font(r)});
+      {
+        std::lock_guard<std::mutex> one(w.step);
+        if (!fontconfig_ready() || !library()) return;
+      }
+      for (const font_request& r : asked) {
+        std::lock_guard<std::mutex> one(w.step);
+        w.made.push_back({r, FcConfigGetCurrent(), make_font(r)});
+      }
     });
   } catch (const std::system_error&) {
     // No thread: the configuration loads with the first font instead.
     return;
   }
   // A child made by fork has no helper thread, only the locks it held: the
-  // fork waits until the configuration is loaded.
-  pthread_atfork([] { warming().join(); }, nullptr, nullptr);
+  // fork waits for the step under way. The address sanitizer's allocator is
+  // not safe to fork while another thread allocates: there it waits for the
+  // helper to end.
+  pthread_atfork(
+      [] {
+#ifdef __SANITIZE_ADDRESS__
+        warming().join();
+#endif
+        warming().step.lock();
+      },
+      [] { warming().step.unlock(); },
+      [] {
+        warming().step.unlock();
+        warming().forget();
+      });
 }
 
 void fonts_warm_up_done() { warming().join(); }

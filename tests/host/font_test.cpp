@@ -6,6 +6,9 @@
 #include <vector>
 
 #include <fontconfig/fontconfig.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "host_fixture.h"
 #include "host_private.h"
@@ -302,6 +305,47 @@ TEST(Fonts, FontsAskedForAheadAreTheFontsMadeAfresh) {
   host_font f = host_font_create("Liberation Sans", 40, HOST_WEIGHT_NORMAL, 0);
   EXPECT_NE(hostimpl::font_file(f).find("DejaVuSerif"), std::string::npos) << hostimpl::font_file(f);
   EXPECT_EQ(hostimpl::fonts_prepared_left(), 0);
+  host_font_delete(f);
+  host_stop();
+}
+
+// A fork while the helper makes fonts waits only for the font under way;
+// the child, which has no helper, makes its own fonts without waiting for
+// one, and does what was left to do once the helper ended.
+int ran_after_helper = 0;
+
+TEST(Fonts, AChildForkedWhileTheHelperWorksMakesItsOwnFonts) {
+  if (hostimpl::fonts_warm_up_started()) GTEST_SKIP() << "needs a process of its own, as ctest runs it";
+  for (const char* face : {"SERIF", "ARIAL", "Liberation Mono"})
+    for (int size = 8; size <= 72; size += 4) host_font_prepare(face, size, HOST_WEIGHT_BOLD, 0);
+  ASSERT_EQ(host_start_backend(HOST_BACKEND_HEADLESS), HOST_BACKEND_HEADLESS);
+  hostimpl::after_fonts_warm_up([] { ran_after_helper++; });
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool ok = ran_after_helper == 1;
+    for (int size : {12, 40}) {
+      host_font f = host_font_create("SERIF", size, HOST_WEIGHT_BOLD, 0);
+      host_font_metrics m{};
+      ok = ok && host_font_get_metrics(f, &m) == 1 && m.height == size && m.max_char_width > 0;
+    }
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 400 && done == 0; i++) {
+    done = waitpid(child, &status, WNOHANG);
+    if (done == 0) usleep(50000);
+  }
+  if (done == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the forked child hangs";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  host_font f = host_font_create("ARIAL", 40, HOST_WEIGHT_BOLD, 0);
+  EXPECT_NE(f, host_font{});
+  EXPECT_EQ(ran_after_helper, 1);  // once, in this process too
   host_font_delete(f);
   host_stop();
 }

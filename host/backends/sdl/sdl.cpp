@@ -123,29 +123,29 @@ void apply_class_name() {
   SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", name, 0);
 }
 
-// Starts SDL's video while fontconfig loads its configuration on a helper
-// thread. SDL's events start first, alone: they look for the session bus,
-// and without one libdbus starts a program to find it, and a fork waits
-// for the helper to end (see fonts_warm_up). Started before the helper,
-// that search costs no more than itself, and the video's round trips to
-// the X server overlap the configuration's loading.
+// Starts SDL's events and video while fontconfig loads its configuration
+// and the fonts asked for ahead on a helper thread. Without a session bus,
+// SDL's events make libdbus start a program to look for one; the fork
+// waits for the helper's step under way (see fonts_warm_up).
 //
 // Keys reach the host as key events and become characters through its own
 // keyboard table; the input method's composed text is never read. So Xlib
 // is spared its compose table, which it parses at every start (half a
 // megabyte under UTF-8 locales), unless the user names one. The variable
-// is set after the session bus is found, before the helper starts, and
-// removed once the helper has ended (at the first font, say), so that no
-// thread reads the environment while it changes; a program started or a
-// fork waits for the helper, so none inherits it.
+// is set before the helper starts and removed once it has ended (at the
+// first font, say), so that no thread reads the environment while it
+// changes; a program started waits for the helper, and a forked child
+// removes it at once, so none inherits it.
 bool init_video() {
-  if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
-  bool skip_compose = !SDL_getenv("XCOMPOSEFILE");
+  bool skip_compose = !std::getenv("XCOMPOSEFILE");
   if (skip_compose) setenv("XCOMPOSEFILE", "/dev/null", 1);
   fonts_warm_up();
-  catch_x_errors();
-  bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (skip_compose) after_fonts_warm_up([] { unsetenv("XCOMPOSEFILE"); });
+  bool ok = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+  if (ok) {
+    catch_x_errors();
+    ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
   if (!ok) {
     fonts_warm_up_done();
     SDL_Quit();
