@@ -3,6 +3,7 @@
 #include "host_private.h"
 
 #include <algorithm>
+#include <functional>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -75,14 +76,9 @@ void activate(font_obj& f) {
   FT_Set_Transform(f.face, f.sheared ? &shear : nullptr, nullptr);
 }
 
-FT_Library library() {
-  static FT_Library lib = [] {
-    FT_Library l = nullptr;
-    if (FT_Init_FreeType(&l) != 0) l = nullptr;
-    return l;
-  }();
-  return lib;
-}
+// FreeType's library of the thread's font maker (below); null when it
+// cannot start.
+FT_Library library();
 
 table<font_obj, K_FONT>& fonts() {
   static table<font_obj, K_FONT> t;
@@ -149,32 +145,46 @@ struct prepared_font {
   std::unique_ptr<font_obj> font;  // null when it could not be made
 };
 
-// The helper thread that loads fontconfig's configuration while the backend
-// starts, then makes the fonts asked for ahead. Only the helper uses
-// fontconfig and FreeType while it runs: it is joined before they are next
-// used here, before a program is started, and at exit. It works in steps
-// (the configuration, then each font), each holding `step`; a fork waits
-// for the step under way, so that the child finds both libraries between
-// two calls, and the child, which has no helper, makes what is left itself.
-struct warm_up {
-  bool started = false;
+// One helper thread: it makes its share of the fonts asked for ahead in
+// steps (the configuration, then each font), each holding `step`.
+struct helper {
   std::thread thread;
   std::mutex step;
-  std::vector<font_request> asked;  // until the helper starts
-  std::vector<prepared_font> made;  // the helper's until it is joined
-  std::vector<void (*)()> after;    // to run once it has ended
+  std::vector<prepared_font> made;  // its own until it is joined
+};
+
+// The helpers that load fontconfig's configuration while the backend
+// starts, then make the fonts asked for ahead, two faces at a time. Only
+// they use fontconfig and FreeType while they run: they are joined before
+// those are next used here, before a program is started, and at exit. A
+// fork waits for the steps under way, so that the child finds both
+// libraries between two calls, and the child, which has no helpers, makes
+// what is left itself.
+struct warm_up {
+  static constexpr int kHelpers = 2;
+  bool started = false;
+  helper helpers[kHelpers];
+  std::vector<font_request> asked;  // until the helpers start
+  std::vector<void (*)()> after;    // to run once they have ended
+  bool running() const {
+    for (const helper& h : helpers)
+      if (h.thread.joinable()) return true;
+    return false;
+  }
   void run_after() {
     std::vector<void (*)()> run;
     run.swap(after);
     for (void (*fn)() : run) fn();
   }
   void join() {
-    if (thread.joinable()) thread.join();
+    for (helper& h : helpers)
+      if (h.thread.joinable()) h.thread.join();
     run_after();
   }
-  // In a child made by fork: the helper is not there.
+  // In a child made by fork: the helpers are not there.
   void forget() {
-    if (thread.joinable()) new (&thread) std::thread();  // no thread to join or detach
+    for (helper& h : helpers)
+      if (h.thread.joinable()) new (&h.thread) std::thread();  // no thread to join or detach
     run_after();
   }
   ~warm_up() { join(); }
@@ -203,10 +213,7 @@ bool fontconfig_ready() {
 // The open face of a file, opened when no font uses it yet; null when
 // FreeType cannot open it.
 using open_faces = std::map<std::pair<std::string, int>, std::weak_ptr<shared_face>>;
-open_faces& faces_open() {
-  static open_faces open;
-  return open;
-}
+open_faces& faces_open();
 
 std::shared_ptr<shared_face> face_of(const char* file, int index) {
   std::weak_ptr<shared_face>& slot = faces_open()[{file, index}];
@@ -316,10 +323,43 @@ struct choices {
   ~choices() { clear(); }
 };
 
-choices& chosen() {
-  static choices c;
-  return c;
+// What makes fonts on one thread: FreeType's library, the faces open in
+// it, and the faces fontconfig chose. A FreeType library and its objects
+// are used by one thread at a time, so each helper makes its fonts with a
+// maker of its own and the program's thread with the first one; once the
+// helpers have ended, their fonts are used here like any other.
+struct font_maker {
+  bool tried = false;
+  FT_Library lib = nullptr;  // never given back: the faces of its fonts live on
+  open_faces faces;
+  choices chosen;
+};
+
+font_maker& program_maker() {
+  static font_maker m;
+  return m;
 }
+
+font_maker& helper_maker(int i) {
+  static font_maker m[warm_up::kHelpers];
+  return m[i];
+}
+
+thread_local font_maker* threads_maker = nullptr;
+
+font_maker& maker() { return threads_maker ? *threads_maker : program_maker(); }
+
+FT_Library library() {
+  font_maker& m = maker();
+  if (!m.tried) {
+    m.tried = true;
+    if (FT_Init_FreeType(&m.lib) != 0) m.lib = nullptr;
+  }
+  return m.lib;
+}
+
+open_faces& faces_open() { return maker().faces; }
+choices& chosen() { return maker().chosen; }
 
 // The face for a font: the one an earlier font found with the same pattern
 // but for its size, else a match of its own.
@@ -454,21 +494,38 @@ std::unique_ptr<font_obj> make_font(const font_request& r) {
 // The font the helper made for the request, if it made one and the
 // configuration it was matched in is still the current one.
 std::unique_ptr<font_obj> take_prepared(const font_request& r) {
-  std::vector<prepared_font>& made = warming().made;
-  auto it = std::find_if(made.begin(), made.end(), [&](const prepared_font& p) { return p.asked == r; });
-  if (it == made.end()) return nullptr;
-  std::unique_ptr<font_obj> f;
-  if (it->config == FcConfigGetCurrent()) f = std::move(it->font);
-  made.erase(it);
-  return f;
+  for (helper& h : warming().helpers) {
+    auto it = std::find_if(h.made.begin(), h.made.end(), [&](const prepared_font& p) { return p.asked == r; });
+    if (it == h.made.end()) continue;
+    std::unique_ptr<font_obj> f;
+    if (it->config == FcConfigGetCurrent()) f = std::move(it->font);
+    h.made.erase(it);
+    return f;
+  }
+  return nullptr;
 }
 
 // At exit the helper ends before anything it uses is taken down; then
 // fontconfig gives its caches back.
 void fonts_at_exit() {
   warming().join();
-  chosen().clear();
+  program_maker().chosen.clear();
+  for (int i = 0; i < warm_up::kHelpers; i++) helper_maker(i).chosen.clear();
   if (fontconfig_loaded) FcFini();
+}
+
+// A helper's work: the configuration (which only the first loads; the
+// other waits for it), then its fonts.
+void make_ahead(helper& h, font_maker& m, std::vector<font_request> asked) {
+  threads_maker = &m;
+  {
+    std::lock_guard<std::mutex> one(h.step);
+    if (!fontconfig_ready() || !library()) return;
+  }
+  for (const font_request& r : asked) {
+    std::lock_guard<std::mutex> one(h.step);
+    h.made.push_back({r, FcConfigGetCurrent(), make_font(r)});
+  }
 }
 
 constexpr const char* kStockFace = "Liberation Sans";
@@ -483,45 +540,51 @@ void fonts_warm_up() {
   // Every device starts with the stock font.
   if (!stock_font_made) host_font_prepare(kStockFace, kStockHeight, HOST_WEIGHT_NORMAL, 0);
   w.started = true;
-  std::vector<font_request> asked;
-  asked.swap(w.asked);
-  // What the helper keeps in static storage is made here, before the exit
+  // Each face's sizes go to one helper, which opens the face once; the
+  // faces go to the helpers in turn.
+  std::vector<font_request> share[warm_up::kHelpers];
+  std::vector<std::string> faces;
+  for (font_request& r : w.asked) {
+    auto seen = std::find(faces.begin(), faces.end(), r.face);
+    size_t n = size_t(seen - faces.begin());
+    if (seen == faces.end()) faces.push_back(r.face);
+    share[n % warm_up::kHelpers].push_back(std::move(r));
+  }
+  w.asked.clear();
+  // What the helpers keep in static storage is made here, before the exit
   // handler, so that at exit the handler runs first.
-  faces_open();
-  chosen();
+  program_maker();
+  helper_maker(0);
   std::atexit(fonts_at_exit);
   fonts_exit_set = true;
-  try {
-    // The same start as the first font's, so that fontconfig is given back
-    // at exit even when no font is ever made.
-    w.thread = std::thread([&w, asked = std::move(asked)] {
-      {
-        std::lock_guard<std::mutex> one(w.step);
-        if (!fontconfig_ready() || !library()) return;
-      }
-      for (const font_request& r : asked) {
-        std::lock_guard<std::mutex> one(w.step);
-        w.made.push_back({r, FcConfigGetCurrent(), make_font(r)});
-      }
-    });
-  } catch (const std::system_error&) {
-    // No thread: the configuration loads with the first font instead.
-    return;
+  for (int i = 0; i < warm_up::kHelpers; i++) {
+    // The first one starts even with no font to make: fontconfig loads
+    // ahead all the same, and is given back at exit.
+    if (i > 0 && share[i].empty()) continue;
+    try {
+      w.helpers[i].thread = std::thread(make_ahead, std::ref(w.helpers[i]), std::ref(helper_maker(i)), std::move(share[i]));
+    } catch (const std::system_error&) {
+      // No thread: those fonts are made when they are first asked for.
+      break;
+    }
   }
-  // A child made by fork has no helper thread, only the locks it held: the
-  // fork waits for the step under way. The address sanitizer's allocator is
-  // not safe to fork while another thread allocates: there it waits for the
-  // helper to end.
+  if (!w.running()) return;
+  // A child made by fork has no helper threads, only the locks they held:
+  // the fork waits for the steps under way. The address sanitizer's
+  // allocator is not safe to fork while another thread allocates: there it
+  // waits for the helpers to end.
   pthread_atfork(
       [] {
 #ifdef __SANITIZE_ADDRESS__
         warming().join();
 #endif
-        warming().step.lock();
+        for (helper& h : warming().helpers) h.step.lock();
       },
-      [] { warming().step.unlock(); },
       [] {
-        warming().step.unlock();
+        for (helper& h : warming().helpers) h.step.unlock();
+      },
+      [] {
+        for (helper& h : warming().helpers) h.step.unlock();
         warming().forget();
       });
 }
@@ -530,7 +593,7 @@ void fonts_warm_up_done() { warming().join(); }
 
 void after_fonts_warm_up(void (*fn)()) {
   warm_up& w = warming();
-  if (w.thread.joinable())
+  if (w.running())
     w.after.push_back(fn);
   else
     fn();
@@ -541,7 +604,10 @@ bool fonts_warm_up_started() { return warming().started; }
 int fonts_prepared_left() {
   warm_up& w = warming();
   w.join();
-  return int(std::count_if(w.made.begin(), w.made.end(), [](const prepared_font& p) { return p.font != nullptr; }));
+  int left = 0;
+  for (const helper& h : w.helpers)
+    left += int(std::count_if(h.made.begin(), h.made.end(), [](const prepared_font& p) { return p.font != nullptr; }));
+  return left;
 }
 
 std::string font_file(host_font h) {
