@@ -1,6 +1,7 @@
 // The sdl backend: each host window is an SDL2 window showing its
 // framebuffer; SDL events become messages; sound goes to SDL audio.
 #include "host_private.h"
+#include "sdl_library.h"
 #include "x_errors.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@
 #include <cstring>
 #include <vector>
 #include <unordered_map>
-
-#include <SDL.h>
 
 namespace hostimpl {
 
@@ -119,8 +118,8 @@ void toggle_full_screen(host_window h) {
 void apply_class_name() {
   const char* name = host_class_name();
   if (!name[0]) return;
-  SDL_setenv("SDL_VIDEO_X11_WMCLASS", name, 0);
-  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", name, 0);
+  setenv("SDL_VIDEO_X11_WMCLASS", name, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", name, 0);
 }
 
 // Starts SDL's events and video while fontconfig loads its configuration
@@ -154,6 +153,7 @@ bool init_video() {
 }
 
 bool start() {
+  if (!sdl_library_load()) return false;
   apply_class_name();
   // Window surfaces are shown through the window system's own image
   // transfer: the OpenGL path SDL prefers costs a GL driver in memory and
