@@ -122,39 +122,41 @@ void apply_class_name() {
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", name, 0);
 }
 
-// Starts SDL's events and video while fontconfig loads its configuration
-// and the fonts asked for ahead on a helper thread. Without a session bus,
-// SDL's events make libdbus start a program to look for one; the fork
-// waits for the helper's step under way (see fonts_warm_up).
+// Starts the font helpers (fonts_warm_up): fontconfig loads and the fonts
+// asked for ahead are made while SDL's libraries load and its events and
+// video start. Without a session bus, SDL's events make libdbus start a
+// program to look for one; the fork waits for the helpers' steps under way.
 //
 // Keys reach the host as key events and become characters through its own
 // keyboard table; the input method's composed text is never read. So Xlib
 // is spared its compose table, which it parses at every start (half a
 // megabyte under UTF-8 locales), unless the user names one. The variable
-// is set before the helper starts and removed once it has ended (at the
+// is set before the helpers start and removed once they have ended (at the
 // first font, say), so that no thread reads the environment while it
-// changes; a program started waits for the helper, and a forked child
+// changes; a program started waits for the helpers, and a forked child
 // removes it at once, so none inherits it.
-bool init_video() {
+void start_font_helpers() {
   bool skip_compose = !std::getenv("XCOMPOSEFILE");
   if (skip_compose) setenv("XCOMPOSEFILE", "/dev/null", 1);
   fonts_warm_up();
   if (skip_compose) after_fonts_warm_up([] { unsetenv("XCOMPOSEFILE"); });
+}
+
+bool init_video() {
   bool ok = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
   if (ok) {
     catch_x_errors();
     ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   }
-  if (!ok) {
-    fonts_warm_up_done();
-    SDL_Quit();
-  }
+  if (!ok) SDL_Quit();
   return ok;
 }
 
 bool start() {
-  if (!sdl_library_load()) return false;
+  // The environment is complete before the font helpers start.
   apply_class_name();
+  start_font_helpers();
+  if (!sdl_library_load()) return false;
   // Window surfaces are shown through the window system's own image
   // transfer: the OpenGL path SDL prefers costs a GL driver in memory and
   // milliseconds per present. KR_SDL_ACCEL=1 asks for it all the same.
