@@ -123,9 +123,10 @@ void apply_class_name() {
 }
 
 // Starts the font helpers (fonts_warm_up): fontconfig loads and the fonts
-// asked for ahead are made while SDL's libraries load and its events and
-// video start. Without a session bus, SDL's events make libdbus start a
-// program to look for one; the fork waits for the helpers' steps under way.
+// asked for ahead are made while SDL's video starts and the program makes
+// its first window. They start after SDL's events: without a session bus,
+// those make libdbus start a program to look for one, and that fork would
+// wait for the helpers' step under way (the configuration's loading).
 //
 // Keys reach the host as key events and become characters through its own
 // keyboard table; the input method's composed text is never read. So Xlib
@@ -145,6 +146,7 @@ void start_font_helpers() {
 bool init_video() {
   bool ok = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
   if (ok) {
+    start_font_helpers();
     catch_x_errors();
     ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   }
@@ -153,9 +155,7 @@ bool init_video() {
 }
 
 bool start() {
-  // The environment is complete before the font helpers start.
   apply_class_name();
-  start_font_helpers();
   if (!sdl_library_load()) return false;
   // Window surfaces are shown through the window system's own image
   // transfer: the OpenGL path SDL prefers costs a GL driver in memory and
