@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <new>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -589,14 +591,26 @@ void segment(picture& p, const host_rect& c, host_point a, host_point b, host_co
 
 void raster_allow_wide_rows(bool allow) { wide_rows_allowed = allow; }
 
+pixel_store::pixel_store(size_t n) : p_(static_cast<uint32_t*>(std::calloc(n ? n : 1, sizeof(uint32_t)))), n_(n) {
+  if (!p_) throw std::bad_alloc();
+}
+
+pixel_store::pixel_store(const pixel_store& o) : pixel_store(o.n_) {
+  if (n_) std::memcpy(p_, o.p_, n_ * sizeof(uint32_t));
+}
+
+pixel_store::~pixel_store() { std::free(p_); }
+
+// All pixels 0: black on a colour picture (XRGB 0), 0 bits on a one-bit one.
 bool picture_init(picture& p, int w, int h, int bits) {
   if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || int64_t(w) * h > kMaxPixels) return false;
   if (bits != 32 && bits != 1) return false;
+  const int stride = bits == 32 ? w * 4 : (w + 15) / 16 * 2;
+  p.mem = pixel_store((size_t(stride) * h + 3) / 4);
   p.w = w;
   p.h = h;
   p.bits = bits;
-  p.stride = bits == 32 ? w * 4 : (w + 15) / 16 * 2;
-  p.mem.assign((size_t(p.stride) * h + 3) / 4, 0u);
+  p.stride = stride;
   return true;
 }
 

@@ -592,3 +592,26 @@ TEST(Pictures, OneBitRowsAreWholeSixteenBitWordsMostSignificantBitFirst) {
   host_delete_device(d);
   host_picture_delete(p);
 }
+
+TEST(Pictures, NewPicturesAreBlackEvenInMemoryUsedBefore) {
+  // Small pictures come from memory just given back, large ones from fresh
+  // pages; either way every pixel starts black (one-bit: every bit 0).
+  for (int bits : {32, 1})
+    for (int size : {7, 64, 900}) {
+      SCOPED_TRACE(testing::Message() << bits << "-bit " << size << " x " << size);
+      {
+        canvas used(size, size, bits);
+        used.fill(0xFFFFFF);
+        ASSERT_EQ(used.at(size - 1, size - 1), M);
+      }
+      canvas c(size, size, bits);
+      int stride = 0;
+      const auto* bytes = static_cast<const uint8_t*>(host_picture_data(c.pic, &stride));
+      ASSERT_NE(bytes, nullptr);
+      size_t set = 0;
+      for (size_t i = 0; i < size_t(stride) * size_t(size); i++) set += bytes[i] != 0;
+      EXPECT_EQ(set, 0u);
+      EXPECT_EQ(c.at(size - 1, size - 1), 0u);
+      EXPECT_EQ(c.at(size / 2, 0), 0u);
+    }
+}
