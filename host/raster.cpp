@@ -1018,14 +1018,13 @@ int host_set_dib(host_device dst, int x, int y, const host_dib* info, const void
     for (int yy = q.y; yy < q.y + q.h; yy++) {
       int row = yy - y;
       const uint8_t* src = base + stride * size_t(bottom_up ? h - 1 - row : row);
-      for (int xx = q.x; xx < q.x + q.w; xx++) {
-        const uint8_t* px = src + size_t(xx - x) * bpp;
-        host_colour c32 = host_rgb(px[2], px[1], px[0]);
-        if (p->bits == 32)
-          p->row32(yy)[xx] = c32;
-        else
-          put_bit(p->row(yy), xx, mono_of(c32));
+      const uint8_t* px = src + size_t(q.x - x) * bpp;
+      if (p->bits == 32) {
+        uint32_t* out = p->row32(yy) + q.x;
+        for (int i = 0; i < q.w; i++, px += bpp) out[i] = host_rgb(px[2], px[1], px[0]);
+        continue;
       }
+      for (int xx = q.x; xx < q.x + q.w; xx++, px += bpp) put_bit(p->row(yy), xx, mono_of(host_rgb(px[2], px[1], px[0])));
     }
     touch(*d, q);
   }

@@ -439,6 +439,21 @@ TEST(Transfers, TwentyFourBitRowsGoBottomUp) {
   EXPECT_EQ(c.at(3, 2), 0x0000FFu);
   EXPECT_EQ(c.at(2, 1), 0x00FF00u);  // top row
   EXPECT_EQ(c.at(1, 1), 0x000000u);
+  // Cut at the picture's left edge: the rows go on from the first column kept.
+  ASSERT_EQ(host_set_dib(c.dev, -1, 3, &info, rows, sizeof rows), 1);
+  EXPECT_EQ(c.at(0, 3), 0x00FF00u);
+  EXPECT_EQ(c.at(1, 4), 0x0000FFu);
+  EXPECT_EQ(c.at(0, 4), 0x000000u);
+  // Four bytes a pixel, on a one-bit picture too (white for white).
+  const uint8_t wide[8] = {0x10, 0x20, 0x30, 0, 0xFF, 0xFF, 0xFF, 0};
+  host_dib info32{2, 1, 32};
+  ASSERT_EQ(host_set_dib(c.dev, 3, 0, &info32, wide, sizeof wide), 1);
+  EXPECT_EQ(c.at(3, 0), 0x302010u);
+  EXPECT_EQ(c.at(4, 0), 0xFFFFFFu);
+  canvas mono(2, 1, 1);
+  ASSERT_EQ(host_set_dib(mono.dev, 0, 0, &info32, wide, sizeof wide), 1);
+  EXPECT_EQ(mono.at(0, 0), 0u);
+  EXPECT_EQ(mono.at(1, 0), M);
   EXPECT_EQ(host_set_dib(c.dev, 0, 0, &info, rows, sizeof rows - 1), 0);  // rows too short
   host_dib bad{3, 2, 16};
   EXPECT_EQ(host_set_dib(c.dev, 0, 0, &bad, rows, sizeof rows), 0);
