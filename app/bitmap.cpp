@@ -118,10 +118,13 @@ host_picture bitmap_mask_from_image(const Image *image) {
   if (image->depth == 8) index_table(image, &table);
   for (int32_t y = 0; y < image->height; y++) {
     uint8_t *row = bits.data() + size_t(y) * stride;
-    for (int32_t x = 0; x < image->width; x++) {
-      const bool clear = image->depth == 8 ? table.clear[image->rows8[y][x]] : colour_is_transparent(image->rows32[y][x]);
-      if (clear) row[x >> 3] |= uint8_t(0x80u >> (x & 7));
+    if (image->depth == 8) {
+      const uint8_t *in = image->rows8[y];
+      for (int32_t x = 0; x < image->width; x++) row[x >> 3] |= uint8_t(table.clear[in[x]] ? 0x80u >> (x & 7) : 0);
+      continue;
     }
+    for (int32_t x = 0; x < image->width; x++)
+      if (colour_is_transparent(image->rows32[y][x])) row[x >> 3] |= uint8_t(0x80u >> (x & 7));
   }
   return host_picture_create_1bit(image->width, image->height, bits.data(), bits.size());
 }

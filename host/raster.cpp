@@ -1021,7 +1021,10 @@ int host_set_dib(host_device dst, int x, int y, const host_dib* info, const void
       const uint8_t* px = src + size_t(q.x - x) * bpp;
       if (p->bits == 32) {
         uint32_t* out = p->row32(yy) + q.x;
-        for (int i = 0; i < q.w; i++, px += bpp) out[i] = host_rgb(px[2], px[1], px[0]);
+        if (bpp == 3)
+          for (int i = 0; i < q.w; i++, px += 3) out[i] = host_rgb(px[2], px[1], px[0]);
+        else
+          for (int i = 0; i < q.w; i++, px += 4) out[i] = host_rgb(px[2], px[1], px[0]);
         continue;
       }
       for (int xx = q.x; xx < q.x + q.w; xx++, px += bpp) put_bit(p->row(yy), xx, mono_of(host_rgb(px[2], px[1], px[0])));
