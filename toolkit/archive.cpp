@@ -203,13 +203,22 @@ FILE *archive_open(const char *path, const char *pattern, int *length_out) {
 
 int archive_match(const char *pattern, const char *name) {
   if (!pattern || !name) return 0;
+  // The shapes lookups use: a plain name, and "*" before a plain tail.
+  const char *plain = pattern[0] == '*' ? pattern + 1 : pattern;
+  if (!std::strpbrk(plain, "*?")) {
+    if (plain == pattern) return std::strcmp(pattern, name) == 0;
+    size_t tail = std::strlen(plain), len = std::strlen(name);
+    return len >= tail && std::memcmp(name + len - tail, plain, tail) == 0;
+  }
   // The name is walked once, keeping the set of pattern positions that match
   // the name so far: at[k] when the first k pattern bytes match. A '?' on a
   // lead byte 11xxxxxx takes the continuation bytes after it as well, so
   // what it matches is held in after_lead until the sequence ends; a '?' on
   // any other byte, a stray continuation byte too, takes that byte alone.
   size_t n = std::strlen(pattern) + 1;
-  char *sets = static_cast<char *>(mem_alloc_zero(static_cast<long>(3 * n)));
+  char small[3 * 64];
+  char *sets = n <= 64 ? small : static_cast<char *>(mem_alloc(static_cast<long>(3 * n)));
+  std::memset(sets, 0, 3 * n);
   char *at = sets, *next = sets + n, *after_lead = sets + 2 * n;
   at[0] = 1;
   bool in_sequence = false;
@@ -239,6 +248,6 @@ int archive_match(const char *pattern, const char *name) {
     std::swap(at, next);
   }
   int match = at[n - 1];
-  mem_free(sets);
+  if (sets != small) mem_free(sets);
   return match;
 }
