@@ -7,6 +7,7 @@
 #include "archive.h"
 #include "file.h"
 #include "font.h"
+#include "font_private.h"
 #include "host.h"
 #include "input.h"
 #include "list_private.h"
@@ -55,6 +56,9 @@ App *app_new(int argc, char **argv) {
     app->program_path = string_copy("");
   }
   if (host_current_backend() == HOST_BACKEND_NONE) {
+    // Nearly every program draws with the default font: its host font is
+    // made while the window system starts.
+    font_prepare_default();
     if (host_start() == HOST_BACKEND_NONE) return app;
     app->host_part->started_backend = 1;
   }

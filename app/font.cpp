@@ -23,6 +23,8 @@ static bool same_request(const Font *f, const char *name, uint32_t style, int32_
          (f->style & style & (FONT_BITMAP | FONT_HOST)) != 0;
 }
 
+static int host_weight(uint32_t style) { return (style & FONT_BOLD) ? HOST_WEIGHT_BOLD : HOST_WEIGHT_NORMAL; }
+
 static void cache_add(App *app, Font *font) {
   app->fonts = static_cast<Font **>(mem_realloc(app->fonts, long(app->font_count + 1) * long(sizeof(Font *))));
   app->fonts[app->font_count++] = font;
@@ -93,6 +95,14 @@ Font *font_new(App *app, const char *name, uint32_t style, int32_t size) {
   return font;
 }
 
+void font_prepare(const char *name, uint32_t style, int32_t size) {
+  if (!name) name = DEFAULT_FACE;
+  if (size <= 0 || (style & (FONT_BITMAP | FONT_HOST)) == FONT_BITMAP) return;
+  host_font_prepare(name, size, host_weight(style), (style & FONT_ITALIC) ? 1 : 0);
+}
+
+void font_prepare_default() { font_prepare(DEFAULT_FACE, 0, DEFAULT_SIZE); }
+
 void font_release(Font *font) {
   if (!font) return;
   if (--font->refs > 0) return;
@@ -149,8 +159,7 @@ int32_t font_text_width(const Font *font, const char *text, int32_t length) {
 }
 
 int font_host_create(Font *font, const char *name, int32_t size, uint32_t style) {
-  host_font hf = host_font_create(name, size, (style & FONT_BOLD) ? HOST_WEIGHT_BOLD : HOST_WEIGHT_NORMAL,
-                                  (style & FONT_ITALIC) ? 1 : 0);
+  host_font hf = host_font_create(name, size, host_weight(style), (style & FONT_ITALIC) ? 1 : 0);
   if (hf == host_font{}) return 0;
   font->host_part = hf;
   return 1;

@@ -70,6 +70,12 @@ struct Font {
 // (a negative size is in points). An equal request to the same App returns
 // the cached Font with one more reference. None when no kind can be made.
 Font *font_new(App *app, const char *name, uint32_t style, int32_t size);
+// Asks for the host font of such a request (size in pixels) to be made
+// ahead, while app_new starts the window system; font_new then takes it
+// instead of making it. The Font is the same either way. Only asks made
+// before the first app_new count; others, and bitmap-only styles, are
+// ignored.
+void font_prepare(const char *name, uint32_t style, int32_t size);
 // Drops one reference; the last one frees the Font and takes it out of its
 // App's cache. None is ignored.
 void font_release(Font *font);

@@ -8,6 +8,9 @@
 
 struct FontPage;
 
+// Asks for the host font of the App's default font ahead (font_prepare).
+void font_prepare_default();
+
 // Advance of a character no font has a glyph for.
 constexpr int32_t FONT_MISSING_ADVANCE = 6;
 

@@ -81,13 +81,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME kettlerain)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
-# The fonts are found by name at run time, not linked.
-set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
+# The fonts are found by name at run time, not linked; so is libSDL2, which
+# the sdl backend opens when it starts (2.0.12: the oldest version Debian's
+# symbols file gives for the functions it takes).
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, libsdl2-2.0-0 (>= 2.0.12)")
 set(CPACK_DEBIAN_GAME_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_TOOLKIT_PACKAGE_NAME kettlerain-toolkit-dev)
 set(CPACK_DEBIAN_TOOLKIT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_TOOLKIT_PACKAGE_DEPENDS
-    "libsdl2-dev, libfreetype-dev, libfontconfig-dev, libpng-dev, libpixman-1-dev, libjpeg62-turbo-dev, zlib1g-dev, fonts-liberation2, fonts-dejavu-core")
+    "libsdl2-2.0-0 (>= 2.0.12), libfreetype-dev, libfontconfig-dev, libpng-dev, libpixman-1-dev, libjpeg62-turbo-dev, zlib1g-dev, fonts-liberation2, fonts-dejavu-core")
 set(CPACK_COMPONENT_TOOLKIT_DESCRIPTION "the small portable GUI toolkit Kettlerain runs on (static libraries and headers)")
 include(CPack)
 

@@ -2,6 +2,7 @@
 // asked size, so each pixel's colour and coverage is the mean of 16 samples.
 #include "icon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -111,22 +112,44 @@ int icon_draw(int size, uint32_t *argb) {
   Pen pen{g, big / kUnits};
   draw(pen);
   gr_del(g);
-  for (int y = 0; y < big; y++)
-    for (int x = 0; x < big; x++)
-      if (!inside_tile((x + 0.5) / pen.k, (y + 0.5) / pen.k)) image->rows32[y][x] = kClear;
-  for (int y = 0; y < size; y++)
+  // The rounded square is convex, so each row of samples holds one run
+  // inside it: [first[y], last[y]). Walking in from both ends finds it with
+  // the same test per sample as a test of every sample would.
+  std::vector<int> first(static_cast<size_t>(big)), last(static_cast<size_t>(big));
+  for (int y = 0; y < big; y++) {
+    const double uy = (y + 0.5) / pen.k;
+    int a = 0, b = big;
+    while (a < b && !inside_tile((a + 0.5) / pen.k, uy)) a++;
+    while (b > a && !inside_tile((b - 1 + 0.5) / pen.k, uy)) b--;
+    first[size_t(y)] = a;
+    last[size_t(y)] = b;
+  }
+  for (int y = 0; y < size; y++) {
+    uint32_t *out = argb + size_t(y) * size_t(size);
     for (int x = 0; x < size; x++) {
-      int r = 0, gr = 0, b = 0, n = 0;
-      for (int sy = 0; sy < kSamples; sy++)
+      // Red and blue side by side in one word (16 samples of at most 255
+      // each fit in 16 bits), green, and the number of samples counted.
+      uint32_t rb = 0, gs = 0, n = 0;
+      for (int sy = 0; sy < kSamples; sy++) {
+        const int row = y * kSamples + sy;
+        const Colour *px = image->rows32[row] + x * kSamples;
+        const int from = first[size_t(row)] - x * kSamples, to = last[size_t(row)] - x * kSamples;
         for (int sx = 0; sx < kSamples; sx++) {
-          Colour c = image->rows32[y * kSamples + sy][x * kSamples + sx];
-          if (c == kClear) continue;
-          r += colour_r(c), gr += colour_g(c), b += colour_b(c), n++;
+          const Colour c = px[sx];
+          const uint32_t keep = sx >= from && sx < to && c != kClear ? ~0u : 0u;
+          rb += (c >> 8) & 0x00FF00FFu & keep;
+          gs += (c >> 16) & 255u & keep;
+          n += keep & 1u;
         }
-      uint32_t a = uint32_t(n * 255 / (kSamples * kSamples));
-      argb[size_t(y) * size_t(size) + size_t(x)] =
-          n ? a << 24 | uint32_t(r / n) << 16 | uint32_t(gr / n) << 8 | uint32_t(b / n) : 0;
+      }
+      if (!n) {
+        out[x] = 0;
+        continue;
+      }
+      const uint32_t a = n * 255 / (kSamples * kSamples);
+      out[x] = a << 24 | ((rb & 0xFFFFu) / n) << 16 | (gs / n) << 8 | (rb >> 16) / n;
     }
+  }
   image_free(image);
   return 1;
 }

@@ -87,6 +87,8 @@ int main(int argc, char **argv) {
   host_set_scale(opts.scale);
   host_sound_mute(opts.mute);
   app_set_class_name(ICON_CLASS_NAME);
+  // The fonts init makes are made while the window system starts.
+  prepare_fonts();
   App *app = app_new(argc, argv);
   if (!app->host) nodisplay_exit();
   icon_for_windows(app);

@@ -45,6 +45,9 @@ int war_over(Window *win);
 // Start-up loading: fonts, seed, menu bar, cell grid, pictures, water tile,
 // window callbacks.
 void init(App *app, Window *win);
+// Asks for the fonts init makes to be made while the window system starts
+// (before app_new).
+void prepare_fonts();
 
 // STATE_INTRO: the title screen.
 void intro_create(Window *win);

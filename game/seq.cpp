@@ -24,6 +24,8 @@
 namespace {
 
 constexpr int FONT_SIZES[12] = {72, 48, 32, 28, 24, 22, 20, 18, 16, 14, 12, 8};
+constexpr const char *SERIF_FACE = "SERIF", *ARIAL_FACE = "ARIAL";
+constexpr uint32_t FONT_STYLE = FONT_BOLD;
 
 // The slot of a font of the face (the record keeps them in its own order).
 Font **font_slot(BVF *b, bool serif, int size) {
@@ -44,7 +46,7 @@ Font **font_slot(BVF *b, bool serif, int size) {
 }
 
 void load_face(App *app, BVF *b, const char *face, bool serif, const char *failure) {
-  for (int size : FONT_SIZES) *font_slot(b, serif, size) = font_new(app, face, 1, size);
+  for (int size : FONT_SIZES) *font_slot(b, serif, size) = font_new(app, face, FONT_STYLE, size);
   for (int size : FONT_SIZES)
     if (!*font_slot(b, serif, size)) {
       dialog_message(app, "Error", failure);
@@ -53,8 +55,8 @@ void load_face(App *app, BVF *b, const char *face, bool serif, const char *failu
 }
 
 void init_fonts(App *app, BVF *b) {
-  load_face(app, b, "SERIF", true, "Can't load SERIF font!");
-  load_face(app, b, "ARIAL", false, "Can't load ARIAL font!");
+  load_face(app, b, SERIF_FACE, true, "Can't load SERIF font!");
+  load_face(app, b, ARIAL_FACE, false, "Can't load ARIAL font!");
 }
 
 void init_pictures(Window *win, BVF *b) {
@@ -135,6 +137,11 @@ const Screen *screen_of(int st) {
 }
 
 }  // namespace
+
+void prepare_fonts() {
+  for (const char *face : {SERIF_FACE, ARIAL_FACE})
+    for (int size : FONT_SIZES) font_prepare(face, FONT_STYLE, size);
+}
 
 void start_hndlr(Window *win) {
   BVF *b = bvf_of(win);

@@ -93,6 +93,9 @@ std::vector<std::string> split_command(const char* line) {
 
 int spawn(const std::vector<std::string>& args) {
   if (args.empty() || args[0].empty()) return 0;
+  // posix_spawn runs no fork handlers: the font helper ends here, and what
+  // it leaves to do after it (the environment it keeps) is done first.
+  fonts_warm_up_done();
   reap_children();
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

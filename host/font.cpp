@@ -3,11 +3,14 @@
 #include "host_private.h"
 
 #include <algorithm>
+#include <functional>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <pthread.h>
@@ -73,14 +76,9 @@ void activate(font_obj& f) {
   FT_Set_Transform(f.face, f.sheared ? &shear : nullptr, nullptr);
 }
 
-FT_Library library() {
-  static FT_Library lib = [] {
-    FT_Library l = nullptr;
-    if (FT_Init_FreeType(&l) != 0) l = nullptr;
-    return l;
-  }();
-  return lib;
-}
+// FreeType's library of the thread's font maker (below); null when it
+// cannot start.
+FT_Library library();
 
 table<font_obj, K_FONT>& fonts() {
   static table<font_obj, K_FONT> t;
@@ -132,23 +130,62 @@ const glyph& glyph_of(font_obj& f, unsigned code) {
   return g;
 }
 
-// Finds the face with fontconfig and opens it with FreeType.
-bool fontconfig_ready() {
-  static bool ready = [] {
-    if (!FcInit()) return false;
-    // Gives fontconfig's caches back at exit, so leak checkers see only ours.
-    std::atexit(FcFini);
-    return true;
-  }();
-  return ready;
-}
+// A font as host_font_create is asked for it.
+struct font_request {
+  std::string face;
+  int height = 0, weight = 0;
+  bool italic = false;
+  bool operator==(const font_request&) const = default;
+};
 
-// The helper thread that loads fontconfig's configuration while the backend
-// starts; joined before fontconfig is first used, or at exit.
-struct warm_up {
+// A font the helper made ahead, with the configuration it was matched in.
+struct prepared_font {
+  font_request asked;
+  FcConfig* config = nullptr;
+  std::unique_ptr<font_obj> font;  // null when it could not be made
+};
+
+// One helper thread: it makes its share of the fonts asked for ahead in
+// steps (the configuration, then each font), each holding `step`.
+struct helper {
   std::thread thread;
+  std::mutex step;
+  std::vector<prepared_font> made;  // its own until it is joined
+};
+
+// The helpers that load fontconfig's configuration while the backend
+// starts, then make the fonts asked for ahead, two faces at a time. Only
+// they use fontconfig and FreeType while they run: they are joined before
+// those are next used here, before a program is started, and at exit. A
+// fork waits for the steps under way, so that the child finds both
+// libraries between two calls, and the child, which has no helpers, makes
+// what is left itself.
+struct warm_up {
+  static constexpr int kHelpers = 2;
+  bool started = false;
+  helper helpers[kHelpers];
+  std::vector<font_request> asked;  // until the helpers start
+  std::vector<void (*)()> after;    // to run once they have ended
+  bool running() const {
+    for (const helper& h : helpers)
+      if (h.thread.joinable()) return true;
+    return false;
+  }
+  void run_after() {
+    std::vector<void (*)()> run;
+    run.swap(after);
+    for (void (*fn)() : run) fn();
+  }
   void join() {
-    if (thread.joinable()) thread.join();
+    for (helper& h : helpers)
+      if (h.thread.joinable()) h.thread.join();
+    run_after();
+  }
+  // In a child made by fork: the helpers are not there.
+  void forget() {
+    for (helper& h : helpers)
+      if (h.thread.joinable()) new (&h.thread) std::thread();  // no thread to join or detach
+    run_after();
   }
   ~warm_up() { join(); }
 };
@@ -158,11 +195,28 @@ warm_up& warming() {
   return w;
 }
 
+bool fontconfig_loaded = false;
+bool fonts_exit_set = false;  // fonts_at_exit gives fontconfig back
+
+// Finds the face with fontconfig and opens it with FreeType.
+bool fontconfig_ready() {
+  static bool ready = [] {
+    if (!FcInit()) return false;
+    fontconfig_loaded = true;
+    // Gives fontconfig's caches back at exit, so leak checkers see only ours.
+    if (!fonts_exit_set) std::atexit(FcFini);
+    return true;
+  }();
+  return ready;
+}
+
 // The open face of a file, opened when no font uses it yet; null when
 // FreeType cannot open it.
+using open_faces = std::map<std::pair<std::string, int>, std::weak_ptr<shared_face>>;
+open_faces& faces_open();
+
 std::shared_ptr<shared_face> face_of(const char* file, int index) {
-  static std::map<std::pair<std::string, int>, std::weak_ptr<shared_face>> open;
-  std::weak_ptr<shared_face>& slot = open[{file, index}];
+  std::weak_ptr<shared_face>& slot = faces_open()[{file, index}];
   if (std::shared_ptr<shared_face> s = slot.lock()) return s;
   auto s = std::make_shared<shared_face>();
   if (FT_New_Face(library(), file, index, &s->face) != 0) {
@@ -269,10 +323,43 @@ struct choices {
   ~choices() { clear(); }
 };
 
-choices& chosen() {
-  static choices c;
-  return c;
+// What makes fonts on one thread: FreeType's library, the faces open in
+// it, and the faces fontconfig chose. A FreeType library and its objects
+// are used by one thread at a time, so each helper makes its fonts with a
+// maker of its own and the program's thread with the first one; once the
+// helpers have ended, their fonts are used here like any other.
+struct font_maker {
+  bool tried = false;
+  FT_Library lib = nullptr;  // never given back: the faces of its fonts live on
+  open_faces faces;
+  choices chosen;
+};
+
+font_maker& program_maker() {
+  static font_maker m;
+  return m;
 }
+
+font_maker& helper_maker(int i) {
+  static font_maker m[warm_up::kHelpers];
+  return m[i];
+}
+
+thread_local font_maker* threads_maker = nullptr;
+
+font_maker& maker() { return threads_maker ? *threads_maker : program_maker(); }
+
+FT_Library library() {
+  font_maker& m = maker();
+  if (!m.tried) {
+    m.tried = true;
+    if (FT_Init_FreeType(&m.lib) != 0) m.lib = nullptr;
+  }
+  return m.lib;
+}
+
+open_faces& faces_open() { return maker().faces; }
+choices& chosen() { return maker().chosen; }
 
 // The face for a font: the one an earlier font found with the same pattern
 // but for its size, else a match of its own.
@@ -311,7 +398,6 @@ bool choose_face(const char* face, int height, int weight, bool italic, face_cho
 }
 
 bool open_face(font_obj& f, const char* face, int height, int weight, bool italic) {
-  warming().join();
   if (!fontconfig_ready() || !library()) return false;
   face_choice choice;
   if (!choose_face(face, height, weight, italic, choice)) return false;
@@ -396,26 +482,133 @@ int widest_advance(font_obj& f) {
 
 font_obj* font_of(host_font h) { return fonts().get(raw(h)); }
 
+// A font made and measured; null when nothing can be loaded for it.
+std::unique_ptr<font_obj> make_font(const font_request& r) {
+  auto f = std::make_unique<font_obj>();
+  if (!open_face(*f, r.face.c_str(), r.height, r.weight, r.italic) || !size_face(*f, r.height)) return nullptr;
+  f->max_w = widest_advance(*f);
+  f->ave_w = advance_of(*f, 'x');
+  return f;
+}
+
+// The font the helper made for the request, if it made one and the
+// configuration it was matched in is still the current one.
+std::unique_ptr<font_obj> take_prepared(const font_request& r) {
+  for (helper& h : warming().helpers) {
+    auto it = std::find_if(h.made.begin(), h.made.end(), [&](const prepared_font& p) { return p.asked == r; });
+    if (it == h.made.end()) continue;
+    std::unique_ptr<font_obj> f;
+    if (it->config == FcConfigGetCurrent()) f = std::move(it->font);
+    h.made.erase(it);
+    return f;
+  }
+  return nullptr;
+}
+
+// At exit the helper ends before anything it uses is taken down; then
+// fontconfig gives its caches back.
+void fonts_at_exit() {
+  warming().join();
+  program_maker().chosen.clear();
+  for (int i = 0; i < warm_up::kHelpers; i++) helper_maker(i).chosen.clear();
+  if (fontconfig_loaded) FcFini();
+}
+
+// A helper's work: the configuration (which only the first loads; the
+// other waits for it), then its fonts.
+void make_ahead(helper& h, font_maker& m, std::vector<font_request> asked) {
+  threads_maker = &m;
+  {
+    std::lock_guard<std::mutex> one(h.step);
+    if (!fontconfig_ready() || !library()) return;
+  }
+  for (const font_request& r : asked) {
+    std::lock_guard<std::mutex> one(h.step);
+    h.made.push_back({r, FcConfigGetCurrent(), make_font(r)});
+  }
+}
+
+constexpr const char* kStockFace = "Liberation Sans";
+constexpr int kStockHeight = 16;
+bool stock_font_made = false;
+
 }  // namespace
 
 void fonts_warm_up() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  try {
-    // The same start as the first font's, so that fontconfig is given back
-    // at exit even when no font is ever made.
-    warming().thread = std::thread([] { fontconfig_ready(); });
-  } catch (const std::system_error&) {
-    // No thread: the configuration loads with the first font instead.
-    return;
+  warm_up& w = warming();
+  if (w.started) return;
+  // Every device starts with the stock font.
+  if (!stock_font_made) host_font_prepare(kStockFace, kStockHeight, HOST_WEIGHT_NORMAL, 0);
+  w.started = true;
+  // Each face's sizes go to one helper, which opens the face once; the
+  // faces go to the helpers in turn.
+  std::vector<font_request> share[warm_up::kHelpers];
+  std::vector<std::string> faces;
+  for (font_request& r : w.asked) {
+    auto seen = std::find(faces.begin(), faces.end(), r.face);
+    size_t n = size_t(seen - faces.begin());
+    if (seen == faces.end()) faces.push_back(r.face);
+    share[n % warm_up::kHelpers].push_back(std::move(r));
   }
-  // A child made by fork has no helper thread, only the locks it held: the
-  // fork waits until the configuration is loaded.
-  pthread_atfork([] { warming().join(); }, nullptr, nullptr);
+  w.asked.clear();
+  // What the helpers keep in static storage is made here, before the exit
+  // handler, so that at exit the handler runs first.
+  program_maker();
+  helper_maker(0);
+  std::atexit(fonts_at_exit);
+  fonts_exit_set = true;
+  for (int i = 0; i < warm_up::kHelpers; i++) {
+    // The first one starts even with no font to make: fontconfig loads
+    // ahead all the same, and is given back at exit.
+    if (i > 0 && share[i].empty()) continue;
+    try {
+      w.helpers[i].thread = std::thread(make_ahead, std::ref(w.helpers[i]), std::ref(helper_maker(i)), std::move(share[i]));
+    } catch (const std::system_error&) {
+      // No thread: those fonts are made when they are first asked for.
+      break;
+    }
+  }
+  if (!w.running()) return;
+  // A child made by fork has no helper threads, only the locks they held:
+  // the fork waits for the steps under way. The address sanitizer's
+  // allocator is not safe to fork while another thread allocates: there it
+  // waits for the helpers to end.
+  pthread_atfork(
+      [] {
+#ifdef __SANITIZE_ADDRESS__
+        warming().join();
+#endif
+        for (helper& h : warming().helpers) h.step.lock();
+      },
+      [] {
+        for (helper& h : warming().helpers) h.step.unlock();
+      },
+      [] {
+        for (helper& h : warming().helpers) h.step.unlock();
+        warming().forget();
+      });
 }
 
 void fonts_warm_up_done() { warming().join(); }
+
+void after_fonts_warm_up(void (*fn)()) {
+  warm_up& w = warming();
+  if (w.running())
+    w.after.push_back(fn);
+  else
+    fn();
+}
+
+bool fonts_warm_up_started() { return warming().started; }
+
+int fonts_prepared_left() {
+  warm_up& w = warming();
+  w.join();
+  int left = 0;
+  for (const helper& h : w.helpers)
+    left += int(std::count_if(h.made.begin(), h.made.end(), [](const prepared_font& p) { return p.font != nullptr; }));
+  return left;
+}
 
 std::string font_file(host_font h) {
   font_obj* f = font_of(h);
@@ -440,15 +633,26 @@ using namespace hostimpl;
 
 host_font host_font_create(const char* face, int height, int weight, int italic) {
   if (!face || height < 1 || height > kMaxHeight) return host_font{};
-  auto f = std::make_unique<font_obj>();
-  if (!open_face(*f, face, height, weight, italic != 0) || !size_face(*f, height)) return host_font{};
-  f->max_w = widest_advance(*f);
-  f->ave_w = advance_of(*f, 'x');
+  warming().join();
+  font_request r{face, height, weight, italic != 0};
+  std::unique_ptr<font_obj> f = take_prepared(r);
+  if (!f) f = make_font(r);
+  if (!f) return host_font{};
   return host_font{fonts().add(std::move(f))};
 }
 
+void host_font_prepare(const char* face, int height, int weight, int italic) {
+  warm_up& w = warming();
+  if (w.started || !face || height < 1 || height > kMaxHeight) return;
+  font_request r{face, height, weight, italic != 0};
+  if (std::find(w.asked.begin(), w.asked.end(), r) == w.asked.end()) w.asked.push_back(std::move(r));
+}
+
 host_font host_stock_default_font() {
-  static host_font stock = host_font_create("Liberation Sans", 16, HOST_WEIGHT_NORMAL, 0);
+  static host_font stock = [] {
+    stock_font_made = true;
+    return host_font_create(kStockFace, kStockHeight, HOST_WEIGHT_NORMAL, 0);
+  }();
   return stock;
 }
 

@@ -549,6 +549,12 @@ enum : int { HOST_WEIGHT_NORMAL = 400, HOST_WEIGHT_BOLD = 700 };
 // slant. None when nothing at all can be loaded.
 host_font host_font_create(const char* face, int height, int weight, int italic);
 int host_font_delete(host_font f);  // the stock font is never deleted (returns 1)
+// Asks for a font to be made ahead: the host makes it on the helper thread
+// that loads the font configuration while the window system starts, and
+// the first host_font_create with the same arguments takes it instead of
+// making it then. The font is the same either way. Only asks made before
+// the host's first start count; later ones are dropped.
+void host_font_prepare(const char* face, int height, int weight, int italic);
 
 struct host_font_metrics {
   int height;          // ascent + descent: the cell height asked for

@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hostimpl {
@@ -101,10 +102,37 @@ region* region_lookup(host_region h);
 // ---------------------------------------------------------------------------
 // Pictures, devices, objects
 
+// Zero-filled words from calloc. A large block comes as fresh pages the
+// kernel gives zeroed, so a new picture costs no pass over its pixels and
+// no page until it is drawn on. Its size is set when it is made.
+class pixel_store {
+ public:
+  pixel_store() = default;
+  explicit pixel_store(size_t n);  // n zero words; throws std::bad_alloc without memory
+  pixel_store(const pixel_store& o);
+  pixel_store(pixel_store&& o) noexcept : p_(o.p_), n_(o.n_) { o.p_ = nullptr, o.n_ = 0; }
+  pixel_store& operator=(pixel_store o) noexcept {
+    std::swap(p_, o.p_);
+    std::swap(n_, o.n_);
+    return *this;
+  }
+  ~pixel_store();
+  uint32_t* data() { return p_; }
+  const uint32_t* data() const { return p_; }
+  size_t size() const { return n_; }
+  uint32_t& operator[](size_t i) { return p_[i]; }
+  const uint32_t* begin() const { return p_; }
+  const uint32_t* end() const { return p_ + n_; }
+
+ private:
+  uint32_t* p_ = nullptr;
+  size_t n_ = 0;
+};
+
 struct picture {
   int w = 0, h = 0, bits = 32;
   int stride = 0;              // bytes per row
-  std::vector<uint32_t> mem;   // 32-bit pixels, or one-bit rows packed as bytes
+  pixel_store mem;             // 32-bit pixels, or one-bit rows packed as bytes; 0 is black
   int selected = 0;            // number of devices holding it
   uint8_t* row(int y) { return reinterpret_cast<uint8_t*>(mem.data()) + size_t(y) * stride; }
   uint32_t* row32(int y) { return mem.data() + size_t(y) * (stride / 4); }
@@ -273,10 +301,17 @@ host_backend backend_kind();
 int scale_setting();
 
 // Starts loading the font configuration on a helper thread (once per
-// process), so that it overlaps the backend's start; the first font, or
-// fonts_warm_up_done, waits for it to end.
+// process), so that it overlaps the backend's start; the helper then makes
+// the fonts asked for with host_font_prepare, and the stock font. The first
+// font, a program started, a fork or fonts_warm_up_done waits for it to end.
 void fonts_warm_up();
 void fonts_warm_up_done();
+// Runs `fn` once the helper has ended: at once when none runs.
+void after_fonts_warm_up(void (*fn)());
+// Whether fonts_warm_up has run in this process, and how many fonts the
+// helper made that no host_font_create has taken yet (tests).
+bool fonts_warm_up_started();
+int fonts_prepared_left();
 // The file of the face a font was made from ("" for no font), and the file
 // fontconfig matches for such a font afresh, with nothing kept from the
 // fonts made before.

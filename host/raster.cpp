@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <new>
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -589,14 +591,26 @@ void segment(picture& p, const host_rect& c, host_point a, host_point b, host_co
 
 void raster_allow_wide_rows(bool allow) { wide_rows_allowed = allow; }
 
+pixel_store::pixel_store(size_t n) : p_(static_cast<uint32_t*>(std::calloc(n ? n : 1, sizeof(uint32_t)))), n_(n) {
+  if (!p_) throw std::bad_alloc();
+}
+
+pixel_store::pixel_store(const pixel_store& o) : pixel_store(o.n_) {
+  if (n_) std::memcpy(p_, o.p_, n_ * sizeof(uint32_t));
+}
+
+pixel_store::~pixel_store() { std::free(p_); }
+
+// All pixels 0: black on a colour picture (XRGB 0), 0 bits on a one-bit one.
 bool picture_init(picture& p, int w, int h, int bits) {
   if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || int64_t(w) * h > kMaxPixels) return false;
   if (bits != 32 && bits != 1) return false;
+  const int stride = bits == 32 ? w * 4 : (w + 15) / 16 * 2;
+  p.mem = pixel_store((size_t(stride) * h + 3) / 4);
   p.w = w;
   p.h = h;
   p.bits = bits;
-  p.stride = bits == 32 ? w * 4 : (w + 15) / 16 * 2;
-  p.mem.assign((size_t(p.stride) * h + 3) / 4, 0u);
+  p.stride = stride;
   return true;
 }
 
@@ -1004,14 +1018,16 @@ int host_set_dib(host_device dst, int x, int y, const host_dib* info, const void
     for (int yy = q.y; yy < q.y + q.h; yy++) {
       int row = yy - y;
       const uint8_t* src = base + stride * size_t(bottom_up ? h - 1 - row : row);
-      for (int xx = q.x; xx < q.x + q.w; xx++) {
-        const uint8_t* px = src + size_t(xx - x) * bpp;
-        host_colour c32 = host_rgb(px[2], px[1], px[0]);
-        if (p->bits == 32)
-          p->row32(yy)[xx] = c32;
+      const uint8_t* px = src + size_t(q.x - x) * bpp;
+      if (p->bits == 32) {
+        uint32_t* out = p->row32(yy) + q.x;
+        if (bpp == 3)
+          for (int i = 0; i < q.w; i++, px += 3) out[i] = host_rgb(px[2], px[1], px[0]);
         else
-          put_bit(p->row(yy), xx, mono_of(c32));
+          for (int i = 0; i < q.w; i++, px += 4) out[i] = host_rgb(px[2], px[1], px[0]);
+        continue;
       }
+      for (int xx = q.x; xx < q.x + q.w; xx++, px += bpp) put_bit(p->row(yy), xx, mono_of(host_rgb(px[2], px[1], px[0])));
     }
     touch(*d, q);
   }

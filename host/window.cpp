@@ -78,9 +78,14 @@ host_rect client_of_frame(uint32_t style, const host_rect& f) {
 bool resize_fb(window_obj& w, int width, int height) {
   picture fresh;
   if (!picture_init(fresh, width, height, 32)) return false;
-  picture_fill(fresh, {0, 0, width, height}, 0xFFFFFF);
-  int cw = std::min(width, w.fb.w), ch = std::min(height, w.fb.h);
-  for (int y = 0; y < ch; y++) std::memcpy(fresh.row32(y), w.fb.row32(y), size_t(cw) * 4);
+  // One pass: each row is the old row's part that fits, then white.
+  const int cw = std::min(width, w.fb.w), ch = std::min(height, w.fb.h);
+  for (int y = 0; y < height; y++) {
+    uint32_t* row = fresh.row32(y);
+    const int kept = y < ch ? cw : 0;
+    if (kept) std::memcpy(row, w.fb.row32(y), size_t(kept) * 4);
+    std::fill(row + kept, row + width, uint32_t(0xFFFFFF));
+  }
   w.fb = std::move(fresh);
   window_damage_all(w);
   return true;

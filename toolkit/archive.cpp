@@ -6,9 +6,15 @@
 #include "file.h"
 #include "mem.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstring>
+#include <ctime>
+#include <mutex>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -88,25 +94,102 @@ int read_entry(const char *p, const char *end, long limit, Entry *e) {
   return e->size >= 0;
 }
 
-// The offset and size of the first member matching pattern in the directory
-// dir of n bytes, whose members must lie in [0, data_end); 0 when there is
-// none or any entry is damaged.
-int find_member(const char *dir, long n, long data_end, const char *pattern, long *offset, long *size) {
+// A member as the directory gives it.
+struct Member {
+  std::string name;
+  long offset, size;
+};
+
+// The members of the directory dir of n bytes, whose members must lie in
+// [0, data_end); 0 when any entry is damaged.
+int read_members(const char *dir, long n, long data_end, std::vector<Member> *out) {
   const char *p = dir, *end = dir + n;
   long at = 0;
-  int found = 0;
   while (p < end) {
     Entry e;
     if (!read_entry(p, end, data_end, &e) || e.size > data_end - at) return 0;
-    if (!found && archive_match(pattern, e.name)) {
-      found = 1;
-      *offset = at;
-      *size = e.size;
-    }
+    out->push_back(Member{std::string(e.name), at, e.size});
     at += e.size + 1;
     p = e.next;
   }
-  return found;
+  return 1;
+}
+
+// The members of the archive the open file f carries; 0 when it carries
+// none or its directory is damaged.
+int read_archive(FILE *f, std::vector<Member> *out) {
+  long size = stream_length(f);
+  long start, end;
+  if (!has_trailer(f, size) || !find_directory(f, size, &start, &end)) return 0;
+  long n = end - start;
+  std::vector<char> dir(static_cast<size_t>(n) + 1);
+  if (n > 0 && !read_at(f, start, dir.data(), static_cast<size_t>(n))) return 0;
+  return read_members(dir.data(), n, start, out);
+}
+
+// The members of a program file read earlier, kept for the few files asked
+// about most recently. An entry is used again only while the file is the
+// same file with the same size and times, and only when its last change
+// was well before it was read: a change made later gives the file a newer
+// change time, even on a file system whose clock ticks coarsely.
+struct Identity {
+  dev_t dev;
+  ino_t ino;
+  off_t size;
+  timespec mtime, ctime;
+};
+
+struct CachedArchive {
+  std::string path;
+  Identity id;
+  bool carries;  // the file carries an undamaged archive
+  std::vector<Member> members;
+  unsigned long used;
+};
+
+constexpr size_t cache_slots = 4;
+// Directories longer than this are read again at every lookup.
+constexpr size_t cache_max_members = 4096;
+// How long before it is read a file must have last changed for its members
+// to be kept: more than any file system's time step.
+constexpr time_t settle_seconds = 2;
+
+std::mutex cache_lock;
+std::vector<CachedArchive> cache;
+unsigned long cache_clock;
+
+Identity identity_of(const struct stat &st) { return Identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
+
+bool same_time(const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool same_identity(const Identity &a, const Identity &b) {
+  return a.dev == b.dev && a.ino == b.ino && a.size == b.size && same_time(a.mtime, b.mtime) &&
+         same_time(a.ctime, b.ctime);
+}
+
+CachedArchive *cached(const char *path) {
+  for (CachedArchive &c : cache)
+    if (c.path == path) return &c;
+  return nullptr;
+}
+
+// Keeps what was read from the file at path, replacing the entry asked
+// about longest ago when every slot is taken.
+void remember(const char *path, const Identity &id, bool carries, std::vector<Member> members) {
+  CachedArchive *slot = cached(path);
+  if (!slot && cache.size() < cache_slots) slot = &cache.emplace_back();
+  if (!slot) {
+    slot = &cache[0];
+    for (CachedArchive &c : cache)
+      if (c.used < slot->used) slot = &c;
+  }
+  *slot = CachedArchive{path, id, carries, std::move(members), ++cache_clock};
+}
+
+const Member *first_match(const std::vector<Member> &members, const char *pattern) {
+  for (const Member &m : members)
+    if (archive_match(pattern, m.name.c_str())) return &m;
+  return nullptr;
 }
 
 // The stream handed out for a member: the archive's file, ending with the
@@ -179,20 +262,37 @@ int archive_present(const char *path) {
 
 FILE *archive_open(const char *path, const char *pattern, int *length_out) {
   if (length_out) *length_out = 0;
-  if (!pattern) return nullptr;
-  FILE *f = file_open(path, "rb");
-  if (!f) return nullptr;
-  long size = stream_length(f);
-  long start, end, offset = 0, length = 0;
-  int found = 0;
-  if (has_trailer(f, size) && find_directory(f, size, &start, &end)) {
-    long n = end - start;
-    char *dir = static_cast<char *>(mem_alloc(n + 1));
-    if (n == 0 || read_at(f, start, dir, static_cast<size_t>(n)))
-      found = find_member(dir, n, start, pattern, &offset, &length);
-    mem_free(dir);
+  if (!pattern || !path) return nullptr;
+  std::lock_guard<std::mutex> hold(cache_lock);
+  struct stat st;
+  CachedArchive *c = cached(path);
+  FILE *f = nullptr;
+  if (c && stat(path, &st) == 0 && same_identity(c->id, identity_of(st))) {
+    c->used = ++cache_clock;
+    const Member *m = c->carries ? first_match(c->members, pattern) : nullptr;
+    if (!m) return nullptr;
+    // The file may have changed since it was looked at: the member is taken
+    // only from the file the entry describes.
+    f = file_open(path, "rb");
+    if (!f) return nullptr;
+    if (fstat(fileno(f), &st) == 0 && same_identity(c->id, identity_of(st))) {
+      FILE *member = member_stream(f, m->offset, m->size);
+      if (member && length_out) *length_out = static_cast<int>(m->size);
+      return member;
+    }
   }
-  if (!found) {
+  if (!f) f = file_open(path, "rb");
+  if (!f) return nullptr;
+  const time_t read_at_time = std::time(nullptr);
+  const bool known = fstat(fileno(f), &st) == 0;
+  std::vector<Member> members;
+  const bool carries = read_archive(f, &members);
+  if (!carries) members.clear();
+  const Member *m = first_match(members, pattern);
+  const long offset = m ? m->offset : 0, length = m ? m->size : 0;
+  if (known && st.st_ctim.tv_sec + settle_seconds < read_at_time && members.size() <= cache_max_members)
+    remember(path, identity_of(st), carries, std::move(members));
+  if (!m) {
     file_close(f);
     return nullptr;
   }
@@ -203,13 +303,22 @@ FILE *archive_open(const char *path, const char *pattern, int *length_out) {
 
 int archive_match(const char *pattern, const char *name) {
   if (!pattern || !name) return 0;
+  // The shapes lookups use: a plain name, and "*" before a plain tail.
+  const char *plain = pattern[0] == '*' ? pattern + 1 : pattern;
+  if (!std::strpbrk(plain, "*?")) {
+    if (plain == pattern) return std::strcmp(pattern, name) == 0;
+    size_t tail = std::strlen(plain), len = std::strlen(name);
+    return len >= tail && std::memcmp(name + len - tail, plain, tail) == 0;
+  }
   // The name is walked once, keeping the set of pattern positions that match
   // the name so far: at[k] when the first k pattern bytes match. A '?' on a
   // lead byte 11xxxxxx takes the continuation bytes after it as well, so
   // what it matches is held in after_lead until the sequence ends; a '?' on
   // any other byte, a stray continuation byte too, takes that byte alone.
   size_t n = std::strlen(pattern) + 1;
-  char *sets = static_cast<char *>(mem_alloc_zero(static_cast<long>(3 * n)));
+  char small[3 * 64];
+  char *sets = n <= 64 ? small : static_cast<char *>(mem_alloc(static_cast<long>(3 * n)));
+  std::memset(sets, 0, 3 * n);
   char *at = sets, *next = sets + n, *after_lead = sets + 2 * n;
   at[0] = 1;
   bool in_sequence = false;
@@ -239,6 +348,6 @@ int archive_match(const char *pattern, const char *name) {
     std::swap(at, next);
   }
   int match = at[n - 1];
-  mem_free(sets);
+  if (sets != small) mem_free(sets);
   return match;
 }

@@ -17,6 +17,8 @@ int archive_present(const char *path);
 // member: reads stop at its last byte and no seek goes past it (positions
 // are the file's). The caller closes the stream. None when the file cannot
 // be read, carries no archive, its directory is damaged or no member matches.
+// The member list of a file asked about before is kept while the file stays
+// as it was, so a lookup that finds nothing need not read it again.
 FILE *archive_open(const char *path, const char *pattern, int *length_out);
 // 1 when name matches pattern: '*' matches any run of bytes, '?' exactly one
 // character (a whole UTF-8 sequence), any other byte itself; case counts.

@@ -9,6 +9,10 @@ if(TARGET kettlerain)
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/keys_headless_test.sh $<TARGET_FILE:kettlerain>
                    ${KR_RUN_DIR} ${CMAKE_CURRENT_BINARY_DIR}/keys_headless)
   set_tests_properties(game_keys_headless PROPERTIES TIMEOUT 180)
+  add_test(NAME game_loads_sdl_when_it_starts
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/sdl_library_test.sh $<TARGET_FILE:kettlerain>
+                   ${KR_RUN_DIR} ${CMAKE_CURRENT_BINARY_DIR}/sdl_library)
+  set_tests_properties(game_loads_sdl_when_it_starts PROPERTIES TIMEOUT 120)
   add_test(NAME game_play_real_window
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/play_real_window_test.sh $<TARGET_FILE:kettlerain>
                    ${KR_RUN_DIR} ${CMAKE_CURRENT_BINARY_DIR}/play_real_window)

@@ -147,7 +147,7 @@ TEST_F(Damage, EveryPixelDrawingChangesIsRecordedAndLittleElse) {
   };
   for (const damage_case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<uint32_t> before = wo->fb.mem;
+    std::vector<uint32_t> before(wo->fb.mem.begin(), wo->fb.mem.end());
     host_device d = host_window_device(w);
     c.draw(d);
     EXPECT_TRUE(wo->dirty);

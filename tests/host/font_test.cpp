@@ -1,9 +1,14 @@
 // Fonts: cell height, metrics, extent, and text drawn on colour and one-bit pictures.
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <fontconfig/fontconfig.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "host_fixture.h"
 #include "host_private.h"
@@ -15,6 +20,24 @@ struct ask {
   int weight;
   int italic;
 };
+
+// Makes current the system's configuration with one rule more: Liberation
+// Sans from 30 pixels up becomes DejaVu Serif.
+bool use_configuration_with_a_size_rule() {
+  const char* rule = R"(<?xml version="1.0"?>
+<fontconfig>
+  <match target="pattern">
+    <test name="family"><string>Liberation Sans</string></test>
+    <test name="pixelsize" compare="more_eq"><double>30</double></test>
+    <edit name="family" mode="prepend" binding="strong"><string>DejaVu Serif</string></edit>
+  </match>
+</fontconfig>)";
+  FcConfig* sized = FcInitLoadConfigAndFonts();
+  bool ok = sized && FcConfigParseAndLoadFromMemory(sized, reinterpret_cast<const FcChar8*>(rule), FcTrue) &&
+            FcConfigSetCurrent(sized);
+  if (sized) FcConfigDestroy(sized);
+  return ok;
+}
 
 }  // namespace
 
@@ -196,21 +219,9 @@ TEST(Fonts, EachFontIsMadeFromTheFileAFreshMatchFinds) {
 // Rules of the configuration may choose a face by size: each size gets the
 // face its own rules choose, not the one chosen for an earlier size.
 TEST(Fonts, RulesThatChooseByTheSizeAreFollowedForEverySize) {
-  const char* rule = R"(<?xml version="1.0"?>
-<fontconfig>
-  <match target="pattern">
-    <test name="family"><string>Liberation Sans</string></test>
-    <test name="pixelsize" compare="more_eq"><double>30</double></test>
-    <edit name="family" mode="prepend" binding="strong"><string>DejaVu Serif</string></edit>
-  </match>
-</fontconfig>)";
   host_font before = host_font_create("Liberation Sans", 16, HOST_WEIGHT_NORMAL, 0);  // matched with the old rules
   ASSERT_NE(before, host_font{});
-  FcConfig* sized = FcInitLoadConfigAndFonts();
-  ASSERT_NE(sized, nullptr);
-  ASSERT_TRUE(FcConfigParseAndLoadFromMemory(sized, reinterpret_cast<const FcChar8*>(rule), FcTrue));
-  ASSERT_TRUE(FcConfigSetCurrent(sized));
-  FcConfigDestroy(sized);
+  ASSERT_TRUE(use_configuration_with_a_size_rule());
   for (int size : {16, 40, 20, 60, 30, 29}) {
     host_font f = host_font_create("Liberation Sans", size, HOST_WEIGHT_NORMAL, 0);
     ASSERT_NE(f, host_font{}) << size;
@@ -227,4 +238,114 @@ TEST(Fonts, RulesThatChooseByTheSizeAreFollowedForEverySize) {
   EXPECT_NE(hostimpl::font_file(after).find("LiberationSans"), std::string::npos) << hostimpl::font_file(after);
   host_font_delete(after);
   host_font_delete(before);
+}
+
+// Fonts asked for before the start are made by the helper while the backend
+// starts, and each is the font host_font_create makes afresh: the same
+// file, metrics and pixels, whatever the order they are taken in.
+TEST(Fonts, FontsAskedForAheadAreTheFontsMadeAfresh) {
+  if (hostimpl::fonts_warm_up_started()) GTEST_SKIP() << "needs a process of its own, as ctest runs it";
+  struct ask {
+    const char* face;
+    int height, weight, italic;
+  };
+  const ask asks[] = {{"SERIF", 72, HOST_WEIGHT_BOLD, 0},         {"SERIF", 8, HOST_WEIGHT_BOLD, 0},
+                      {"ARIAL", 24, HOST_WEIGHT_BOLD, 0},         {"SERIF", 30, HOST_WEIGHT_NORMAL, 1},
+                      {"Liberation Mono", 13, HOST_WEIGHT_BOLD, 1}, {"no such face at all", 12, HOST_WEIGHT_NORMAL, 0}};
+  for (const ask& a : asks) host_font_prepare(a.face, a.height, a.weight, a.italic);
+  host_font_prepare("SERIF", 72, HOST_WEIGHT_BOLD, 0);  // asked twice, made once
+  host_font_prepare("ARIAL", 0, HOST_WEIGHT_BOLD, 0);   // refused as host_font_create refuses it
+  host_font_prepare("Liberation Sans", 40, HOST_WEIGHT_NORMAL, 0);
+  ASSERT_EQ(host_start_backend(HOST_BACKEND_HEADLESS), HOST_BACKEND_HEADLESS);
+  host_font_prepare("ARIAL", 40, HOST_WEIGHT_BOLD, 0);  // too late: dropped
+  // Seven asks and the stock font, unless a test before made the stock font.
+  int left = hostimpl::fonts_prepared_left();
+  EXPECT_TRUE(left == 8 || left == 7) << left;
+  {
+    canvas made(400, 90), fresh(400, 90);  // their devices take the stock font
+    EXPECT_EQ(hostimpl::fonts_prepared_left(), 7);
+    const char text[] = "Kettlerain \xC6gir W@ 1/4";
+    for (int i = int(std::size(asks)) - 1; i >= 0; i--) {
+      const ask& a = asks[i];
+      host_font taken = host_font_create(a.face, a.height, a.weight, a.italic);
+      host_font again = host_font_create(a.face, a.height, a.weight, a.italic);
+      ASSERT_NE(taken, host_font{}) << a.face;
+      ASSERT_NE(again, host_font{}) << a.face;
+      EXPECT_EQ(hostimpl::font_file(taken), hostimpl::font_file(again)) << a.face;
+      host_font_metrics mt{}, ma{};
+      host_font_get_metrics(taken, &mt);
+      host_font_get_metrics(again, &ma);
+      EXPECT_EQ(std::tie(mt.height, mt.ascent, mt.descent, mt.max_char_width, mt.ave_char_width),
+                std::tie(ma.height, ma.ascent, ma.descent, ma.max_char_width, ma.ave_char_width))
+          << a.face << " " << a.height;
+      made.fill(0xFFFFFF);
+      fresh.fill(0xFFFFFF);
+      host_select_font(made.dev, taken);
+      host_select_font(fresh.dev, again);
+      host_text_out(made.dev, 4, 4, text, -1);
+      host_text_out(fresh.dev, 4, 4, text, -1);
+      int differ = 0, ink = 0;
+      for (int y = 0; y < 90; y++)
+        for (int x = 0; x < 400; x++) {
+          differ += made.at(x, y) != fresh.at(x, y);
+          ink += made.at(x, y) != 0xFFFFFF;
+        }
+      EXPECT_EQ(differ, 0) << a.face << " " << a.height;
+      EXPECT_GT(ink, 10) << a.face << " " << a.height;
+      host_select_font(made.dev, host_stock_default_font());
+      host_select_font(fresh.dev, host_stock_default_font());
+      host_font_delete(taken);
+      host_font_delete(again);
+    }
+  }
+  EXPECT_EQ(hostimpl::fonts_prepared_left(), 1);  // Liberation Sans 40
+  // A font made ahead is not taken once the configuration has changed: a
+  // rule of the new one chooses another face for that size.
+  ASSERT_TRUE(use_configuration_with_a_size_rule());
+  host_font f = host_font_create("Liberation Sans", 40, HOST_WEIGHT_NORMAL, 0);
+  EXPECT_NE(hostimpl::font_file(f).find("DejaVuSerif"), std::string::npos) << hostimpl::font_file(f);
+  EXPECT_EQ(hostimpl::fonts_prepared_left(), 0);
+  host_font_delete(f);
+  host_stop();
+}
+
+// A fork while the helper makes fonts waits only for the font under way;
+// the child, which has no helper, makes its own fonts without waiting for
+// one, and does what was left to do once the helper ended.
+int ran_after_helper = 0;
+
+TEST(Fonts, AChildForkedWhileTheHelperWorksMakesItsOwnFonts) {
+  if (hostimpl::fonts_warm_up_started()) GTEST_SKIP() << "needs a process of its own, as ctest runs it";
+  for (const char* face : {"SERIF", "ARIAL", "Liberation Mono"})
+    for (int size = 8; size <= 72; size += 4) host_font_prepare(face, size, HOST_WEIGHT_BOLD, 0);
+  ASSERT_EQ(host_start_backend(HOST_BACKEND_HEADLESS), HOST_BACKEND_HEADLESS);
+  hostimpl::after_fonts_warm_up([] { ran_after_helper++; });
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool ok = ran_after_helper == 1;
+    for (int size : {12, 40}) {
+      host_font f = host_font_create("SERIF", size, HOST_WEIGHT_BOLD, 0);
+      host_font_metrics m{};
+      ok = ok && host_font_get_metrics(f, &m) == 1 && m.height == size && m.max_char_width > 0;
+    }
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 400 && done == 0; i++) {
+    done = waitpid(child, &status, WNOHANG);
+    if (done == 0) usleep(50000);
+  }
+  if (done == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the forked child hangs";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+  host_font f = host_font_create("ARIAL", 40, HOST_WEIGHT_BOLD, 0);
+  EXPECT_NE(f, host_font{});
+  EXPECT_EQ(ran_after_helper, 1);  // once, in this process too
+  host_font_delete(f);
+  host_stop();
 }

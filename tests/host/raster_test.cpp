@@ -439,6 +439,21 @@ TEST(Transfers, TwentyFourBitRowsGoBottomUp) {
   EXPECT_EQ(c.at(3, 2), 0x0000FFu);
   EXPECT_EQ(c.at(2, 1), 0x00FF00u);  // top row
   EXPECT_EQ(c.at(1, 1), 0x000000u);
+  // Cut at the picture's left edge: the rows go on from the first column kept.
+  ASSERT_EQ(host_set_dib(c.dev, -1, 3, &info, rows, sizeof rows), 1);
+  EXPECT_EQ(c.at(0, 3), 0x00FF00u);
+  EXPECT_EQ(c.at(1, 4), 0x0000FFu);
+  EXPECT_EQ(c.at(0, 4), 0x000000u);
+  // Four bytes a pixel, on a one-bit picture too (white for white).
+  const uint8_t wide[8] = {0x10, 0x20, 0x30, 0, 0xFF, 0xFF, 0xFF, 0};
+  host_dib info32{2, 1, 32};
+  ASSERT_EQ(host_set_dib(c.dev, 3, 0, &info32, wide, sizeof wide), 1);
+  EXPECT_EQ(c.at(3, 0), 0x302010u);
+  EXPECT_EQ(c.at(4, 0), 0xFFFFFFu);
+  canvas mono(2, 1, 1);
+  ASSERT_EQ(host_set_dib(mono.dev, 0, 0, &info32, wide, sizeof wide), 1);
+  EXPECT_EQ(mono.at(0, 0), 0u);
+  EXPECT_EQ(mono.at(1, 0), M);
   EXPECT_EQ(host_set_dib(c.dev, 0, 0, &info, rows, sizeof rows - 1), 0);  // rows too short
   host_dib bad{3, 2, 16};
   EXPECT_EQ(host_set_dib(c.dev, 0, 0, &bad, rows, sizeof rows), 0);
@@ -591,4 +606,27 @@ TEST(Pictures, OneBitRowsAreWholeSixteenBitWordsMostSignificantBitFirst) {
   host_picture_delete(twin);
   host_delete_device(d);
   host_picture_delete(p);
+}
+
+TEST(Pictures, NewPicturesAreBlackEvenInMemoryUsedBefore) {
+  // Small pictures come from memory just given back, large ones from fresh
+  // pages; either way every pixel starts black (one-bit: every bit 0).
+  for (int bits : {32, 1})
+    for (int size : {7, 64, 900}) {
+      SCOPED_TRACE(testing::Message() << bits << "-bit " << size << " x " << size);
+      {
+        canvas used(size, size, bits);
+        used.fill(0xFFFFFF);
+        ASSERT_EQ(used.at(size - 1, size - 1), M);
+      }
+      canvas c(size, size, bits);
+      int stride = 0;
+      const auto* bytes = static_cast<const uint8_t*>(host_picture_data(c.pic, &stride));
+      ASSERT_NE(bytes, nullptr);
+      size_t set = 0;
+      for (size_t i = 0; i < size_t(stride) * size_t(size); i++) set += bytes[i] != 0;
+      EXPECT_EQ(set, 0u);
+      EXPECT_EQ(c.at(size - 1, size - 1), 0u);
+      EXPECT_EQ(c.at(size / 2, 0), 0u);
+    }
 }

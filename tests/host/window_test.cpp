@@ -343,6 +343,20 @@ TEST_F(Windows, CloseByDefaultHidesAndResizeSendsSizeAtOnce) {
   EXPECT_EQ(host_window_visible(w), 0);
 }
 
+TEST_F(Windows, ShrinkingThenGrowingKeepsOnlyWhatStayedInside) {
+  fill_window(0x445566);
+  host_window_set_frame(w, {0, 0, 62, 51}, HOST_FRAME_SIZE);   // client 60 x 30
+  host_window_set_frame(w, {0, 0, 152, 101}, HOST_FRAME_SIZE);  // client 150 x 80
+  struct Case { int x, y; host_colour want; } cases[] = {
+      {0, 0, 0x445566},   {59, 29, 0x445566},  // kept through both sizes
+      {60, 0, 0xFFFFFF},  {99, 29, 0xFFFFFF},  // cut off by the smaller size
+      {0, 30, 0xFFFFFF},  {59, 59, 0xFFFFFF},
+      {149, 0, 0xFFFFFF}, {0, 79, 0xFFFFFF}, {149, 79, 0xFFFFFF},  // new
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(host_window_pixel(w, c.x, c.y), c.want) << "pixel " << c.x << "," << c.y;
+}
+
 TEST_F(Windows, AScriptDrivesTheProgramWhileItWaits) {
   host_window_show(w, HOST_SHOW_NORMAL);
   drain();

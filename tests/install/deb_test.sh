@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cpack -G DEB makes kettlerain_VERSION-1_ARCH.deb: its Depends line holds
-# the shared libraries dpkg-shlibdeps found (SDL, FreeType, fontconfig,
-# libpng, libjpeg, the C and C++ runtimes) and the fonts; its program is
+# the shared libraries dpkg-shlibdeps found (FreeType, fontconfig, libpng,
+# libjpeg, the C and C++ runtimes), SDL (opened at run time, so named
+# explicitly) and the fonts; its program is
 # stripped; unpacked (as dpkg -i would, without touching this machine) its
 # launcher starts the game, which shows the scenario screen.
 # Usage: deb_test.sh BUILDDIR WORKDIR

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -328,4 +332,71 @@ TEST_F(ArchiveFileTest, TheFirstOfSeveralMatchingMembersWins) {
     EXPECT_EQ(got.offset, c.offset) << c.pattern;
     EXPECT_TRUE(same_bytes(got.bytes, c.bytes)) << c.pattern;
   }
+}
+
+// Waits until every file named has not changed for more than two seconds:
+// the members of a file whose last change is that old are kept for later
+// lookups.
+static void wait_until_settled(const std::vector<std::string> &paths) {
+  for (int tries = 0; tries < 60; tries++) {
+    bool settled = true;
+    for (const std::string &p : paths) {
+      struct stat st {};
+      ASSERT_EQ(stat(p.c_str(), &st), 0) << p;
+      settled = settled && st.st_ctim.tv_sec + 2 < std::time(nullptr);
+    }
+    if (settled) return;
+    usleep(100000);
+  }
+  FAIL() << "the files' change times stayed recent";
+}
+
+TEST_F(ArchiveFileTest, AChangedFileIsReadAgain) {
+  const std::string before = make_archive({{"main.exe", "PROGRAM"}, {"a.gif", "old a"}, {"b.gif", "old b"}});
+  std::vector<std::string> names = {"prog", "moved"};
+  for (int i = 0; i < 6; i++) names.push_back("other" + std::to_string(i));
+  for (const std::string &n : names) put_file(n, before);
+  wait_until_settled(names);
+  ASSERT_TRUE(same_bytes(open_member("prog", "a.gif").bytes, "old a"));
+  ASSERT_FALSE(open_member("prog", "c.gif").ok);
+
+  struct Case {
+    const char *what;
+    std::string bytes;
+    const char *a, *b, *c;  // what each member holds now; none: gone
+  } cases[] = {
+      // The same length: only the file's times tell the change.
+      {"same length, members renamed", make_archive({{"main.exe", "PROGRAM"}, {"c.gif", "old a"}, {"b.gif", "old b"}}),
+       nullptr, "old b", "old a"},
+      {"same length, bytes changed", make_archive({{"main.exe", "PROGRAM"}, {"a.gif", "new a"}, {"b.gif", "new b"}}),
+       "new a", "new b", nullptr},
+      {"longer", make_archive({{"main.exe", "PROGRAM"}, {"b.gif", "longer b"}, {"a.gif", "a"}}), "a", "longer b",
+       nullptr},
+      {"no archive any more", "PROGRAM", nullptr, nullptr, nullptr},
+      {"back as it was", before, "old a", "old b", nullptr},
+  };
+  auto expect_members = [](const char *path, const Case &c) {
+    for (auto [pattern, want] : {std::pair{"a.gif", c.a}, {"b.gif", c.b}, {"c.gif", c.c}}) {
+      Found got = open_member(path, pattern);
+      EXPECT_EQ(got.ok, want != nullptr) << c.what << ": " << pattern;
+      if (got.ok && want) {
+        EXPECT_TRUE(same_bytes(got.bytes, want)) << c.what << ": " << pattern;
+      }
+    }
+  };
+  for (const Case &c : cases) {
+    put_file("prog", c.bytes);
+    expect_members("prog", c);
+    expect_members("prog", c);  // asked again, from what was kept
+  }
+  // Replaced by another file under the same name.
+  put_file("moved", cases[0].bytes);
+  ASSERT_EQ(std::rename("moved", "prog"), 0);
+  expect_members("prog", cases[0]);
+  // Many archives asked about in turn: each still gives its own members,
+  // the ones asked about long ago too.
+  for (int i = 0; i < 6; i++) ASSERT_TRUE(open_member(("other" + std::to_string(i)).c_str(), "b.gif").ok);
+  put_file("other0", cases[1].bytes);
+  expect_members("other0", cases[1]);
+  expect_members("other5", Case{"untouched", "", "old a", "old b", nullptr});
 }

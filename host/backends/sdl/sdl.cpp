@@ -1,6 +1,7 @@
 // The sdl backend: each host window is an SDL2 window showing its
 // framebuffer; SDL events become messages; sound goes to SDL audio.
 #include "host_private.h"
+#include "sdl_library.h"
 #include "x_errors.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@
 #include <cstring>
 #include <vector>
 #include <unordered_map>
-
-#include <SDL.h>
 
 namespace hostimpl {
 
@@ -119,39 +118,45 @@ void toggle_full_screen(host_window h) {
 void apply_class_name() {
   const char* name = host_class_name();
   if (!name[0]) return;
-  SDL_setenv("SDL_VIDEO_X11_WMCLASS", name, 0);
-  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", name, 0);
+  setenv("SDL_VIDEO_X11_WMCLASS", name, 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", name, 0);
 }
 
-// Starts SDL's video while fontconfig loads its configuration on a helper
-// thread. SDL's events start first, alone: they look for the session bus,
-// and without one libdbus starts a program to find it, and a fork waits
-// for the helper to end (see fonts_warm_up). Started before the helper,
-// that search costs no more than itself, and the video's round trips to
-// the X server overlap the configuration's loading.
+// Starts the font helpers (fonts_warm_up): fontconfig loads and the fonts
+// asked for ahead are made while SDL's video starts and the program makes
+// its first window. They start after SDL's events: without a session bus,
+// those make libdbus start a program to look for one, and that fork would
+// wait for the helpers' step under way (the configuration's loading).
 //
 // Keys reach the host as key events and become characters through its own
 // keyboard table; the input method's composed text is never read. So Xlib
 // is spared its compose table, which it parses at every start (half a
 // megabyte under UTF-8 locales), unless the user names one. The variable
-// is set after the session bus is found, before the helper starts, and
-// removed after it ends, so that no thread reads the environment while it
-// changes, and no program started then or later inherits it.
-bool init_video() {
-  if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return false;
-  bool skip_compose = !SDL_getenv("XCOMPOSEFILE");
+// is set before the helpers start and removed once they have ended (at the
+// first font, say), so that no thread reads the environment while it
+// changes; a program started waits for the helpers, and a forked child
+// removes it at once, so none inherits it.
+void start_font_helpers() {
+  bool skip_compose = !std::getenv("XCOMPOSEFILE");
   if (skip_compose) setenv("XCOMPOSEFILE", "/dev/null", 1);
   fonts_warm_up();
-  catch_x_errors();
-  bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  fonts_warm_up_done();
-  if (skip_compose) unsetenv("XCOMPOSEFILE");
+  if (skip_compose) after_fonts_warm_up([] { unsetenv("XCOMPOSEFILE"); });
+}
+
+bool init_video() {
+  bool ok = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+  if (ok) {
+    start_font_helpers();
+    catch_x_errors();
+    ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
   if (!ok) SDL_Quit();
   return ok;
 }
 
 bool start() {
   apply_class_name();
+  if (!sdl_library_load()) return false;
   // Window surfaces are shown through the window system's own image
   // transfer: the OpenGL path SDL prefers costs a GL driver in memory and
   // milliseconds per present. KR_SDL_ACCEL=1 asks for it all the same.

@@ -9,10 +9,10 @@
 // Xlib is not linked: its functions are taken from the copy SDL's X11 video
 // loads, so that a system without it (Wayland only) starts as before.
 #include "host_private.h"
+#include "sdl_library.h"
 
 #include <cstdio>
 
-#include <SDL.h>
 #include <X11/Xlib.h>
 
 namespace hostimpl {
