@@ -169,7 +169,12 @@ struct window_obj {
   std::string title;
   uint32_t style = 0;
   host_rect frame{}, client{};
+  // The framebuffer. A new window is white all over: until something reads
+  // or draws its pixels (window_pixels), `fb_white` stands for that and the
+  // zeroed memory is left untouched, so a window resized before it is first
+  // painted never writes the pixels of its first size.
   picture fb;
+  bool fb_white = false;
   bool visible = false, minimised = false, maximised = false;
   void* user = nullptr;
   region update;
@@ -258,6 +263,8 @@ void set_active(host_window h);
 void window_damage(window_obj& w, const host_rect& r);
 // Records that the whole framebuffer must be shown again.
 void window_damage_all(window_obj& w);
+// The window's framebuffer with every pixel in place, for reading or drawing.
+picture& window_pixels(window_obj& w);
 // Shows a window's changes through the backend and forgets them.
 void present_window(window_obj& w);
 // Every window, in creation order.

@@ -505,7 +505,7 @@ int host_inject_text(host_window w, const char* text) {
 host_colour host_window_pixel(host_window h, int x, int y) {
   window_obj* w = win(h);
   if (!w || x < 0 || y < 0 || x >= w->fb.w || y >= w->fb.h) return HOST_COLOUR_INVALID;
-  return w->fb.row32(y)[x] & 0xFFFFFF;
+  return window_pixels(*w).row32(y)[x] & 0xFFFFFF;
 }
 
 int host_window_save_png(host_window h, const char* path) {
@@ -523,7 +523,7 @@ int host_window_save_png(host_window h, const char* path) {
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < w->fb.h; y++) {
-      const uint32_t* src = w->fb.row32(y);
+      const uint32_t* src = window_pixels(*w).row32(y);
       for (int x = 0; x < w->fb.w; x++) {
         row[size_t(x) * 3] = uint8_t(src[x] >> 16);
         row[size_t(x) * 3 + 1] = uint8_t(src[x] >> 8);

@@ -630,7 +630,7 @@ picture* pic(host_picture h) { return pictures().get(raw(h)); }
 picture* target(device& d) {
   if (d.kind == DEV_WINDOW) {
     window_obj* w = win(d.window);
-    return w ? &w->fb : nullptr;
+    return w ? &window_pixels(*w) : nullptr;
   }
   return pic(d.pic);
 }

@@ -78,6 +78,11 @@ host_rect client_of_frame(uint32_t style, const host_rect& f) {
 bool resize_fb(window_obj& w, int width, int height) {
   picture fresh;
   if (!picture_init(fresh, width, height, 32)) return false;
+  if (w.fb_white) {  // white before, white after: nothing to write yet
+    w.fb = std::move(fresh);
+    window_damage_all(w);
+    return true;
+  }
   // One pass: each row is the old row's part that fits, then white.
   const int cw = std::min(width, w.fb.w), ch = std::min(height, w.fb.h);
   for (int y = 0; y < height; y++) {
@@ -232,6 +237,14 @@ void window_damage(window_obj& w, const host_rect& r) {
     d.assign(1, q);
     w.damage_rough = true;
   }
+}
+
+picture& window_pixels(window_obj& w) {
+  if (w.fb_white) {
+    picture_fill(w.fb, {0, 0, w.fb.w, w.fb.h}, 0xFFFFFF);
+    w.fb_white = false;
+  }
+  return w.fb;
 }
 
 void window_damage_all(window_obj& w) {
@@ -392,7 +405,7 @@ host_window host_window_create(const char* class_name, const char* title, uint32
   w->frame = frame;
   w->client = client_of_frame(style, frame);
   if (!picture_init(w->fb, w->client.w, w->client.h, 32)) return host_window{};
-  picture_fill(w->fb, {0, 0, w->fb.w, w->fb.h}, 0xFFFFFF);
+  w->fb_white = true;
   window_obj* raw_w = w.get();
   host_window h{windows().add(std::move(w))};
   if (h == host_window{}) return h;
@@ -633,7 +646,7 @@ host_device host_begin_paint(host_window h, host_paint* ps) {
   w->erase = false;
   if (erase) {
     for (const host_rect& r : area.rects) {
-      picture_fill(w->fb, r, w->background);
+      picture_fill(window_pixels(*w), r, w->background);
       window_damage(*w, r);
     }
   }

@@ -357,6 +357,27 @@ TEST_F(Windows, ShrinkingThenGrowingKeepsOnlyWhatStayedInside) {
     EXPECT_EQ(host_window_pixel(w, c.x, c.y), c.want) << "pixel " << c.x << "," << c.y;
 }
 
+// A window is white before anything is drawn: after a resize too, and to
+// a device that draws on it, which finds white around what it draws.
+TEST_F(Windows, AWindowNeverDrawnIsWhiteAtEverySize) {
+  for (host_rect frame : {host_rect{0, 0, 62, 51}, host_rect{0, 0, 152, 101}}) {
+    host_window_set_frame(w, frame, HOST_FRAME_SIZE);
+    host_rect c{};
+    host_window_client_rect(w, &c);
+    for (int y = 0; y < c.h; y += 7)
+      for (int x = 0; x < c.w; x += 7) ASSERT_EQ(host_window_pixel(w, x, y), 0xFFFFFFu) << x << "," << y;
+  }
+  host_device d = host_window_device(w);
+  host_brush b = host_brush_create(0x112233);
+  host_rect r{10, 10, 5, 5};
+  host_fill_rect(d, &r, b);
+  host_brush_delete(b);
+  host_delete_device(d);
+  EXPECT_EQ(host_window_pixel(w, 12, 12), 0x112233u);
+  EXPECT_EQ(host_window_pixel(w, 9, 12), 0xFFFFFFu);
+  EXPECT_EQ(host_window_pixel(w, 140, 70), 0xFFFFFFu);
+}
+
 TEST_F(Windows, AScriptDrivesTheProgramWhileItWaits) {
   host_window_show(w, HOST_SHOW_NORMAL);
   drain();

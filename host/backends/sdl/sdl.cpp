@@ -376,7 +376,7 @@ void present(window_obj& w) {
   if (whole) {
     rects.push_back(room);
   } else if (w.damage_rough && n == 1 && s->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(s)) {
-    rects = changed_rects(w.fb, s, rect_intersect(w.damage[0], room));
+    rects = changed_rects(window_pixels(w), s, rect_intersect(w.damage[0], room));
   } else {
     for (const host_rect& r : w.damage)
       if (host_rect q = rect_intersect(r, room); !rect_empty(q)) rects.push_back(q);
@@ -387,7 +387,7 @@ void present(window_obj& w) {
   std::vector<SDL_Rect> sent;
   for (const host_rect& r : rects) {
     if (rect_empty(r)) continue;
-    put_rect(w.fb, s, v, r, wide);
+    put_rect(window_pixels(w), s, v, r, wide);
     sent.push_back(SDL_Rect{v.x + r.x * n, v.y + r.y * n, r.w * n, r.h * n});
   }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
@@ -396,7 +396,7 @@ void present(window_obj& w) {
   else if (!sent.empty())
     SDL_UpdateWindowSurfaceRects(sw, sent.data(), int(sent.size()));
   shown = shown_state{s, s->w, s->h, v, false};
-  if (check_presents()) check_shown(w.fb, s, v, room);
+  if (check_presents()) check_shown(window_pixels(w), s, v, room);
   time_note("present");
 }
 
