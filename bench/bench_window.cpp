@@ -16,6 +16,9 @@
 //   peak_rss_mb_*         the peak resident memory of a whole war
 // then each against its goal, and RATIO lines (goal / measured).
 //
+// The start's steps (the probe's "phase" stamps) are printed too, each the
+// median over the wars, as ms from the program's start.
+//
 // Usage: bench_window [RUNS] (default 5). KR_BENCH_GAME names another build
 // of the program to measure (a copy of an older one, say); KR_BENCH_RESET=1
 // lets the X server reset between wars (see start_xvfb); KR_BENCH_KEEP=1
@@ -218,6 +221,11 @@ std::vector<event> read_events(const fs::path& err) {
     event e;
     l >> e.us >> e.what;
     if (e.what == "click") l >> e.x >> e.y;
+    if (e.what == "phase") {
+      std::string name;
+      l >> name;
+      e.what += " " + name;
+    }
     if (e.what == "sound") {
       std::string file;
       l >> file;
@@ -246,6 +254,7 @@ struct run_figures {
   bool keep = false;  // the war failed: its folder stays for a look
   double startup_ms = NAN, click_us = NAN, rss_mb = NAN;
   std::map<int, std::vector<double>> anim_error_pct;  // by number of targets
+  std::map<std::string, double> phase_ms;  // the start's steps (the last of each name)
 };
 
 void measure(const std::vector<event>& ev, uint64_t started, run_figures& f) {
@@ -254,6 +263,8 @@ void measure(const std::vector<event>& ev, uint64_t started, run_figures& f) {
       f.startup_ms = double(e.us - started) / 1000.0;
       break;
     }
+  for (const event& e : ev)
+    if (e.what.rfind("phase ", 0) == 0) f.phase_ms[e.what.substr(6)] = double(e.us - started) / 1000.0;
   std::vector<double> clicks;
   for (size_t i = 0; i < ev.size(); i++) {
     if (!is_cell_click(ev[i])) continue;
@@ -475,6 +486,7 @@ run_figures war_sdl(const fs::path& work, const std::string& display) {
 
 struct summary {
   std::vector<double> startup, click, rss;
+  std::map<std::string, std::vector<double>> phases;
   std::map<int, std::vector<double>> anim;  // per-run median error by target count
   int runs = 0;
   bool keep = false;
@@ -488,6 +500,21 @@ struct summary {
     click.push_back(f.click_us);
     rss.push_back(f.rss_mb);
     for (const auto& [n, errs] : f.anim_error_pct) anim[n].push_back(median(errs));
+    for (const auto& [name, ms] : f.phase_ms) phases[name].push_back(ms);
+    phases["first-present"].push_back(f.startup_ms);
+  }
+  // The start's steps, each the median over the wars, in the order reached.
+  void print_phases(const char* backend) const {
+    std::vector<std::pair<double, std::string>> order;
+    for (const auto& [name, v] : phases) order.emplace_back(median(v), name);
+    std::sort(order.begin(), order.end());
+    std::string line;
+    for (const auto& [ms, name] : order) {
+      char one[96];
+      std::snprintf(one, sizeof one, " %s %.1f", name.c_str(), ms);
+      line += one;
+    }
+    if (!order.empty()) std::fprintf(stderr, "bench_window: %s start, ms from the program's start:%s\n", backend, line.c_str());
   }
   double worst_anim() const {
     double w = NAN;
@@ -522,6 +549,8 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "bench_window: %d of %d headless and %d of %d sdl wars completed\n", headless.runs, runs,
                sdl.runs, runs);
+  headless.print_phases("headless");
+  sdl.print_phases("sdl");
   for (const auto& [n, v] : sdl.anim)
     std::fprintf(stderr, "bench_window: sdl animation with %d targets: %.2f %% off (median of %zu)\n", n, median(v),
                  v.size());

@@ -522,10 +522,12 @@ void make_ahead(helper& h, font_maker& m, std::vector<font_request> asked) {
     std::lock_guard<std::mutex> one(h.step);
     if (!fontconfig_ready() || !library()) return;
   }
+  if (&m == &helper_maker(0)) time_note("phase fonts-configured");
   for (const font_request& r : asked) {
     std::lock_guard<std::mutex> one(h.step);
     h.made.push_back({r, FcConfigGetCurrent(), make_font(r)});
   }
+  if (!asked.empty()) time_note("phase fonts-made");
 }
 
 constexpr const char* kStockFace = "Liberation Sans";
@@ -555,6 +557,7 @@ void fonts_warm_up() {
   // handler, so that at exit the handler runs first.
   program_maker();
   helper_maker(0);
+  time_probe_on();  // reads the environment here, not on a helper
   std::atexit(fonts_at_exit);
   fonts_exit_set = true;
   for (int i = 0; i < warm_up::kHelpers; i++) {
@@ -633,7 +636,10 @@ using namespace hostimpl;
 
 host_font host_font_create(const char* face, int height, int weight, int italic) {
   if (!face || height < 1 || height > kMaxHeight) return host_font{};
-  warming().join();
+  if (warming().running()) {
+    warming().join();
+    time_note("phase fonts-joined");
+  }
   font_request r{face, height, weight, italic != 0};
   std::unique_ptr<font_obj> f = take_prepared(r);
   if (!f) f = make_font(r);

@@ -145,10 +145,12 @@ void start_font_helpers() {
 
 bool init_video() {
   bool ok = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+  time_note("phase sdl-events");
   if (ok) {
     start_font_helpers();
     catch_x_errors();
     ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    time_note("phase sdl-video");
   }
   if (!ok) SDL_Quit();
   return ok;
@@ -157,6 +159,7 @@ bool init_video() {
 bool start() {
   apply_class_name();
   if (!sdl_library_load()) return false;
+  time_note("phase sdl-loaded");
   // Window surfaces are shown through the window system's own image
   // transfer: the OpenGL path SDL prefers costs a GL driver in memory and
   // milliseconds per present. KR_SDL_ACCEL=1 asks for it all the same.
