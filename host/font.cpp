@@ -3,10 +3,10 @@
 #include "host_private.h"
 
 #include <algorithm>
-#include <functional>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -505,7 +505,7 @@ std::unique_ptr<font_obj> take_prepared(const font_request& r) {
   return nullptr;
 }
 
-// At exit the helper ends before anything it uses is taken down; then
+// At exit the helpers end before anything they use is taken down; then
 // fontconfig gives its caches back.
 void fonts_at_exit() {
   warming().join();

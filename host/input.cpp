@@ -522,8 +522,9 @@ int host_window_save_png(host_window h, const char* path) {
     png_set_IHDR(png, info, png_uint_32(w->fb.w), png_uint_32(w->fb.h), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
+    picture& pixels = window_pixels(*w);
     for (int y = 0; y < w->fb.h; y++) {
-      const uint32_t* src = window_pixels(*w).row32(y);
+      const uint32_t* src = pixels.row32(y);
       for (int x = 0; x < w->fb.w; x++) {
         row[size_t(x) * 3] = uint8_t(src[x] >> 16);
         row[size_t(x) * 3 + 1] = uint8_t(src[x] >> 8);
