@@ -9,8 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <vector>
+
+#include <pthread.h>
+#include <sys/mman.h>
 
 namespace hostimpl {
 
@@ -48,6 +53,57 @@ sdl_state& st() {
 }
 
 SDL_Window* sdl_of(window_obj& w) { return static_cast<SDL_Window*>(w.backend); }
+
+// A window's first present writes all of its surface, whose memory (shared
+// with the X server) is new: each page faults on its first write, which
+// takes longer than the copy itself. When a window is shown, a helper has
+// the kernel make those pages ready (MADV_POPULATE_WRITE, which leaves what
+// they hold alone) while the program paints. It is waited for before
+// anything may give the surface back: a present, a window's end, full
+// screen, the backend's stop. Kernels without it refuse the advice, and the
+// pages fault as before.
+class surface_pages {
+ public:
+  static constexpr size_t kLeast = 256 * 1024;  // below this a thread costs more
+
+  void ready(const SDL_Surface* s) {
+    wait();
+    if (!s || !s->pixels || s->h < 1) return;
+    const uintptr_t page = 4096;
+    uintptr_t from = reinterpret_cast<uintptr_t>(s->pixels) & ~(page - 1);
+    uintptr_t to = reinterpret_cast<uintptr_t>(s->pixels) + size_t(s->pitch) * size_t(s->h);
+    if (to - from < kLeast) return;
+    if (!fork_handled_) {
+      fork_handled_ = true;
+      pthread_atfork(nullptr, nullptr, [] { pages().forget(); });
+    }
+    try {
+      helper_ = std::thread([from, to] {
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+      });
+    } catch (const std::system_error&) {
+      // No thread: the pages fault on the first write.
+    }
+  }
+  void wait() {
+    if (helper_.joinable()) helper_.join();
+  }
+  ~surface_pages() { wait(); }
+  static surface_pages& pages() {
+    static surface_pages p;
+    return p;
+  }
+
+ private:
+  // In a child made by fork the helper is not there.
+  void forget() {
+    if (helper_.joinable()) new (&helper_) std::thread();  // no thread to join or detach
+  }
+  std::thread helper_;
+  bool fork_handled_ = false;
+};
+
+surface_pages& pages() { return surface_pages::pages(); }
 
 host_window window_for(uint32_t id) {
   auto it = st().by_id.find(id);
@@ -109,6 +165,7 @@ void toggle_full_screen(host_window h) {
   window_obj* w = win(h);
   SDL_Window* sw = w ? static_cast<SDL_Window*>(w->backend) : nullptr;
   if (!sw) return;
+  pages().wait();
   SDL_SetWindowFullscreen(sw, full_screen(sw) ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   window_damage_all(*w);
 }
@@ -186,6 +243,7 @@ bool start() {
 }
 
 void stop() {
+  pages().wait();
   if (st().sound) SDL_CloseAudioDevice(st().sound);
   st() = sdl_state{};
   SDL_Quit();
@@ -252,6 +310,7 @@ void window_created(window_obj& w, host_window h) {
 }
 
 void window_destroyed(window_obj& w) {
+  pages().wait();
   if (SDL_Window* sw = sdl_of(w)) {
     st().by_id.erase(SDL_GetWindowID(sw));
     st().shown.erase(SDL_GetWindowID(sw));
@@ -366,6 +425,7 @@ void check_shown(const picture& fb, SDL_Surface* s, const view& v, const host_re
 void present(window_obj& w) {
   SDL_Window* sw = sdl_of(w);
   if (!sw) return;
+  pages().wait();
   SDL_Surface* s = SDL_GetWindowSurface(sw);
   if (!s) return;
   shown_state& shown = st().shown[SDL_GetWindowID(sw)];
@@ -413,11 +473,16 @@ void window_shown(window_obj& w, bool shown) {
   SDL_Window* sw = sdl_of(w);
   if (!sw) return;
   if (shown) {
+    pages().wait();
     apply_icon(sw);
     apply_owner(w);
     show_all_again(sw);
     SDL_ShowWindow(sw);
     SDL_RaiseWindow(sw);
+    // A surface not yet presented gets its pages made ready.
+    auto it = st().shown.find(SDL_GetWindowID(sw));
+    SDL_Surface* s = SDL_GetWindowSurface(sw);
+    if (s && (it == st().shown.end() || it->second.surface != s)) pages().ready(s);
   } else {
     SDL_HideWindow(sw);
   }
@@ -432,7 +497,11 @@ void window_framed(window_obj& w) {
   if (!sw) return;
   if (full_screen(sw)) return;  // placed again when full screen ends
   const int n = st().scale;
-  SDL_SetWindowPosition(sw, w.client.x * n, w.client.y * n);
+  // A move waits for the window system to report it: a window already
+  // where it should be is not moved.
+  int cx = 0, cy = 0;
+  SDL_GetWindowPosition(sw, &cx, &cy);
+  if (cx != w.client.x * n || cy != w.client.y * n) SDL_SetWindowPosition(sw, w.client.x * n, w.client.y * n);
   int cw = 0, ch = 0;
   SDL_GetWindowSize(sw, &cw, &ch);
   if (cw != w.client.w * n || ch != w.client.h * n) SDL_SetWindowSize(sw, w.client.w * n, w.client.h * n);

@@ -32,6 +32,7 @@
   X(SDL_GetTicks) \
   X(SDL_GetWindowFlags) \
   X(SDL_GetWindowID) \
+  X(SDL_GetWindowPosition) \
   X(SDL_GetWindowSize) \
   X(SDL_GetWindowSurface) \
   X(SDL_HasClipboardText) \
