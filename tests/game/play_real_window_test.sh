@@ -10,6 +10,9 @@ trace_has '^intro_draw:1:$' 150 || fail "the intro was never drawn"
 window_geometry
 echo "window at $X,$Y size ${WIDTH}x$HEIGHT"
 [ "$WIDTH" = 778 ] && [ "$HEIGHT" = 544 ] || fail "the client area is ${WIDTH}x$HEIGHT, not 778x544"
+# With no window manager the window stays where the game put it: centred
+# on the 1024x768 screen, (1024 - 788) / 2 across and (768 - 620) / 2 down.
+[ "$X" = 118 ] && [ "$Y" = 74 ] || fail "the window is at $X,$Y, not where the game placed it (118,74)"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 sleep 0.3
 at() { xdotool mousemove $((X + $1)) $((Y + $2)) "${@:3}"; }
