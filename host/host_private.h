@@ -102,18 +102,24 @@ region* region_lookup(host_region h);
 // ---------------------------------------------------------------------------
 // Pictures, devices, objects
 
-// Zero-filled words from calloc. A large block comes as fresh pages the
-// kernel gives zeroed, so a new picture costs no pass over its pixels and
-// no page until it is drawn on. Its size is set when it is made.
+// Zero-filled words. A new picture costs no pass over its pixels and no
+// page until it is drawn on: a small block comes from calloc, a large one
+// (a window's framebuffer, say) as fresh pages the kernel gives zeroed, in a
+// mapping of its own laid out for the kernel's huge pages, so that the
+// first paint faults in a page or two instead of hundreds. Its size is set
+// when it is made.
 class pixel_store {
  public:
   pixel_store() = default;
   explicit pixel_store(size_t n);  // n zero words; throws std::bad_alloc without memory
   pixel_store(const pixel_store& o);
-  pixel_store(pixel_store&& o) noexcept : p_(o.p_), n_(o.n_) { o.p_ = nullptr, o.n_ = 0; }
+  pixel_store(pixel_store&& o) noexcept : p_(o.p_), n_(o.n_), mapped_(o.mapped_) {
+    o.p_ = nullptr, o.n_ = 0, o.mapped_ = 0;
+  }
   pixel_store& operator=(pixel_store o) noexcept {
     std::swap(p_, o.p_);
     std::swap(n_, o.n_);
+    std::swap(mapped_, o.mapped_);
     return *this;
   }
   ~pixel_store();
@@ -127,6 +133,7 @@ class pixel_store {
  private:
   uint32_t* p_ = nullptr;
   size_t n_ = 0;
+  size_t mapped_ = 0;  // bytes of its own mapping; 0 when from calloc
 };
 
 struct picture {

@@ -645,6 +645,10 @@ host_device host_begin_paint(host_window h, host_paint* ps) {
   bool erase = w->erase;
   w->erase = false;
   if (erase) {
+    // A window not drawn yet whose erase covers all of it needs no white
+    // written first.
+    for (const host_rect& r : area.rects)
+      if (r.x <= 0 && r.y <= 0 && int64_t(r.x) + r.w >= w->fb.w && int64_t(r.y) + r.h >= w->fb.h) w->fb_white = false;
     for (const host_rect& r : area.rects) {
       picture_fill(window_pixels(*w), r, w->background);
       window_damage(*w, r);

@@ -378,6 +378,30 @@ TEST_F(Windows, AWindowNeverDrawnIsWhiteAtEverySize) {
   EXPECT_EQ(host_window_pixel(w, 140, 70), 0xFFFFFFu);
 }
 
+// The first paint of a window never drawn: what it erases takes the
+// class's background, and what it leaves stays white.
+TEST_F(Windows, AFirstPaintErasesOnlyItsPart) {
+  ASSERT_EQ(host_register_class("Grey Window", proc, 0x808080), 1);
+  for (bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "the whole window erased" : "a part erased");
+    host_window g = host_window_create("Grey Window", "grey", HOST_STYLE_CAPTION, {0, 0, 102, 81});
+    ASSERT_NE(g, host_window{});
+    host_rect c{};
+    host_window_client_rect(g, &c);
+    const host_rect part{5, 6, 20, 10};
+    host_invalidate(g, whole ? nullptr : &part, 1);
+    host_paint ps{};
+    ASSERT_NE(host_begin_paint(g, &ps), host_device{});
+    host_end_paint(g, &ps);
+    for (int y = 0; y < c.h; y++)
+      for (int x = 0; x < c.w; x++) {
+        bool erased = whole || (x >= part.x && x < part.x + part.w && y >= part.y && y < part.y + part.h);
+        ASSERT_EQ(host_window_pixel(g, x, y), erased ? 0x808080u : 0xFFFFFFu) << x << "," << y;
+      }
+    host_window_destroy(g);
+  }
+}
+
 TEST_F(Windows, AScriptDrivesTheProgramWhileItWaits) {
   host_window_show(w, HOST_SHOW_NORMAL);
   drain();
