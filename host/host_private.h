@@ -314,16 +314,17 @@ host_backend backend_kind();
 // The window scale asked for with host_set_scale (0: chosen by the backend).
 int scale_setting();
 
-// Starts loading the font configuration on a helper thread (once per
-// process), so that it overlaps the backend's start; the helper then makes
-// the fonts asked for with host_font_prepare, and the stock font. The first
-// font, a program started, a fork or fonts_warm_up_done waits for it to end.
+// Starts the font helpers (once per process): two threads that load the
+// font configuration while the backend starts, then make the fonts asked
+// for with host_font_prepare, and the stock font. The first font, a program
+// started, the exit or fonts_warm_up_done waits for them to end; a fork
+// waits for their steps under way, and the child makes its fonts itself.
 void fonts_warm_up();
 void fonts_warm_up_done();
-// Runs `fn` once the helper has ended: at once when none runs.
+// Runs `fn` once the helpers have ended: at once when none runs.
 void after_fonts_warm_up(void (*fn)());
 // Whether fonts_warm_up has run in this process, and how many fonts the
-// helper made that no host_font_create has taken yet (tests).
+// helpers made that no host_font_create has taken yet (tests).
 bool fonts_warm_up_started();
 int fonts_prepared_left();
 // The file of the face a font was made from ("" for no font), and the file
