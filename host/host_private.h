@@ -309,6 +309,7 @@ struct backend_ops {
 
 const backend_ops& sdl_backend();
 const backend_ops& headless_backend();
+const backend_ops& wayland_backend();  // where the build has Wayland (KR_HAVE_WAYLAND)
 const backend_ops* backend();  // null when none runs
 host_backend backend_kind();
 // The window scale asked for with host_set_scale (0: chosen by the backend).

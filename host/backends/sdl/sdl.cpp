@@ -227,6 +227,9 @@ bool start() {
   // Like the windows the toolkit was made for, a window does not capture the
   // mouse: a release outside it is not seen.
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+  // Wayland has a backend of its own (SDL's shows no window without
+  // OpenGL): SDL reaches X11 only, unless someone names a driver.
+  if (!SDL_getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (!init_video()) return false;
   // SDL falls back to drivers that show nothing; without a display there is
   // no window system, unless someone asked for such a driver by name.
@@ -427,7 +430,12 @@ void present(window_obj& w) {
   if (!sw) return;
   pages().wait();
   SDL_Surface* s = SDL_GetWindowSurface(sw);
-  if (!s) return;
+  if (!s) {
+    static bool said = false;
+    if (!said) std::fprintf(stderr, "host: a window cannot be shown: SDL gives it no surface (%s)\n", SDL_GetError());
+    said = true;
+    return;
+  }
   shown_state& shown = st().shown[SDL_GetWindowID(sw)];
   const view v = view_of(sw, w, s->w, s->h);
   const int n = v.scale;

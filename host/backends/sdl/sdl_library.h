@@ -29,6 +29,7 @@
   X(SDL_GetCurrentVideoDriver) \
   X(SDL_GetDesktopDisplayMode) \
   X(SDL_GetDisplayDPI) \
+  X(SDL_GetError) \
   X(SDL_GetTicks) \
   X(SDL_GetWindowFlags) \
   X(SDL_GetWindowID) \
