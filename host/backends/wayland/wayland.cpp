@@ -361,6 +361,8 @@ libdecor* decor() {
   wl_state& s = st();
   if (!s.decor_tried) {
     s.decor_tried = true;
+    // Its plugin draws titles with fontconfig's fonts, and keeps them.
+    fonts_share_fontconfig();
     s.decor = libdecor_new(s.display, &decor_iface);
   }
   return s.decor;
@@ -1233,6 +1235,15 @@ bool read_events(int timeout_ms) {
   return wl_display_dispatch_pending(d) >= 0;
 }
 
+// Shows every visible window that changed: after drawing, and after the
+// compositor asked for a new size or state, which queues no message.
+void present_changed() {
+  for (host_window h : window_order()) {
+    window_obj* w = win(h);
+    if (w && w->visible && w->dirty) present_window(*w);
+  }
+}
+
 // Takes the compositor's events into the queue, waiting at most timeout_ms
 // (-1: for ever) for input; shows the windows that changed.
 bool take_events(int timeout_ms) {
@@ -1256,11 +1267,9 @@ bool take_events(int timeout_ms) {
       for (host_window h : window_order()) host_post_message(h, HOST_MSG_ENDSESSION, 1, 0);
       return true;
     }
+    present_changed();
   }
-  for (host_window h : window_order()) {
-    window_obj* w = win(h);
-    if (w && w->visible && w->dirty) present_window(*w);
-  }
+  present_changed();
   return got;
 }
 
@@ -1282,10 +1291,7 @@ void sleep(uint32_t ms) {
   for (uint64_t now = now_ms(); now < end; now = now_ms()) {
     if (!read_events(int(std::min<uint64_t>(end - now, 10)))) break;
     key_repeats();
-    for (host_window h : window_order()) {
-      window_obj* w = win(h);
-      if (w && w->visible && w->dirty) present_window(*w);
-    }
+    present_changed();
   }
 }
 
