@@ -29,8 +29,10 @@ focus-animation=none
 [keyboard]
 keymap_layout=us
 INI
-weston --config="$PWD/weston.ini" --backend=x11-backend.so --socket=kr-weston --width="${screen%x*}" \
-  --height="${screen#*x}" --scale="${weston_scale:-1}" --idle-time=0 >weston.log 2>&1 &
+# The output's size is given in its own units, each scale x scale pixels.
+weston --config="$PWD/weston.ini" --backend=x11-backend.so --socket=kr-weston \
+  --width="$((${screen%x*} / ${weston_scale:-1}))" --height="$((${screen#*x} / ${weston_scale:-1}))" \
+  --scale="${weston_scale:-1}" --idle-time=0 >weston.log 2>&1 &
 weston_pid=$!
 for _ in $(seq 100); do
   [ -S "$XDG_RUNTIME_DIR/kr-weston" ] && grep -q "launching '.*weston-desktop-shell'" weston.log && break
