@@ -133,4 +133,29 @@ game_ends "Control+X"
 if grep -E 'xkbcommon|XDG_RUNTIME_DIR|cannot be shown' demo.err; then
   fail "stray messages on standard error (above)"
 fi
+echo "ok: nothing stray on standard error"
+
+# KR_VIDEO=x11 chooses X11 all the same.
+KR_VIDEO=x11 SDL_AUDIODRIVER=dummy ./kettlerain >x11.out 2>x11.err &
+demo_pid=$!
+xdotool search --sync --name "^Vorli's Kettlerain\$" >/dev/null 2>&1 || fail "KR_VIDEO=x11 made no X window"
+kill "$demo_pid"
+wait "$demo_pid" 2>/dev/null
+echo "ok: KR_VIDEO=x11 shows the game on X11"
+# SDL's own Wayland driver gives no window surface without OpenGL: the sdl
+# backend says so, once, rather than show nothing without a word.
+KR_HOST=sdl SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy ./kettlerain >sdl.out 2>sdl.err &
+demo_pid=$!
+trace_has '^intro_draw:1:$' 150
+for _ in $(seq 50); do
+  grep -q 'cannot be shown' sdl.err && break
+  sleep 0.1
+done
+kill "$demo_pid"
+wait "$demo_pid" 2>/dev/null
+demo_pid=
+[ "$(grep -c 'host: a window cannot be shown' sdl.err)" = 1 ] ||
+  fail "on SDL's Wayland driver the sdl backend did not say once that it cannot show the window: $(cat sdl.err)"
+grep 'xkbcommon' sdl.err && fail "a stray message from xkbcommon on SDL's Wayland driver"
+echo "ok: the sdl backend says once that it cannot show a window"
 echo "PASS"

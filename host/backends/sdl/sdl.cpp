@@ -194,7 +194,10 @@ void apply_class_name() {
 // changes; a program started waits for the helpers, and a forked child
 // removes it at once, so none inherits it.
 void start_font_helpers() {
-  bool skip_compose = !std::getenv("XCOMPOSEFILE");
+  // Only for X11: on SDL's other drivers xkbcommon reads the variable too,
+  // and complains of an empty table.
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  bool skip_compose = !std::getenv("XCOMPOSEFILE") && (!driver || std::strcmp(driver, "x11") == 0);
   if (skip_compose) setenv("XCOMPOSEFILE", "/dev/null", 1);
   fonts_warm_up();
   if (skip_compose) after_fonts_warm_up([] { unsetenv("XCOMPOSEFILE"); });
@@ -234,6 +237,8 @@ bool start() {
   // SDL falls back to drivers that show nothing; without a display there is
   // no window system, unless someone asked for such a driver by name.
   const char* driver = SDL_GetCurrentVideoDriver();
+  // SDL's Wayland driver draws frames with libdecor, whose plugin keeps fontconfig's caches.
+  if (driver && std::strcmp(driver, "wayland") == 0) fonts_share_fontconfig();
   bool invisible = !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
                    std::strcmp(driver, "evdev") == 0;
   if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
@@ -432,7 +437,8 @@ void present(window_obj& w) {
   SDL_Surface* s = SDL_GetWindowSurface(sw);
   if (!s) {
     static bool said = false;
-    if (!said) std::fprintf(stderr, "host: a window cannot be shown: SDL gives it no surface (%s)\n", SDL_GetError());
+    const char* why = SDL_GetError();
+    if (!said) std::fprintf(stderr, "host: a window cannot be shown: SDL gives it no surface%s%s\n", *why ? ": " : "", why);
     said = true;
     return;
   }
