@@ -66,3 +66,19 @@ wayland_geometry() {
   X=${X#+}
   Y=${Y#+}
 }
+
+# Pixels of colour $3 in geometry $2 of picture $1 (any colour but #123457).
+count() {
+  convert "$1" -crop "$2" +repage -fill '#123457' +opaque "$3" -fill white -opaque "$3" \
+    -fill black -opaque '#123457' -format '%[fx:round(mean*w*h)]' info:
+}
+
+# Waits until the game's grey client area is $1 x $2 on the screen.
+wait_client() {
+  for _ in $(seq 50); do
+    wayland_geometry '#E0E0E0'
+    [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}

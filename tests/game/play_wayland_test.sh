@@ -14,19 +14,6 @@ real_window_video=wayland
 real_window_host=
 . "$(dirname "$0")/game_window.sh"
 
-count() {  # file geometry colour -> pixels of that colour (any colour but #123457)
-  convert "$1" -crop "$2" +repage -fill '#123457' +opaque "$3" -fill white -opaque "$3" \
-    -fill black -opaque '#123457' -format '%[fx:round(mean*w*h)]' info:
-}
-# Waits until the game's grey client area is $1 x $2 on the screen.
-wait_client() {
-  for _ in $(seq 50); do
-    wayland_geometry '#E0E0E0'
-    [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ] && return 0
-    sleep 0.2
-  done
-  return 1
-}
 at() { xdotool mousemove $((X + $1)) $((Y + $2)) "${@:3}"; }
 
 trace_has '^intro_draw:1:$' 150 || fail "the intro was never drawn"
@@ -108,14 +95,19 @@ done
 [ "$X,$Y" = 123,112 ] || fail "in full screen the picture is at $X,$Y, not centred at 123,112 (where.png)"
 [ "$(count where.png 1024x112+0+0 '#000000')" = $((1024 * 112)) ] || fail "in full screen the top is not black"
 echo "ok: F11 gives full screen, the picture centred on black"
+# The File menu changes the part of the screen it covers.
+menu_box="150x60+$((X + 10))+$((Y + 28))"
+convert where.png -crop "$menu_box" +repage nomenu.png
 at 15 12 click 1
+changed=0
 for _ in $(seq 30); do
   import -window root fullmenu.png 2>/dev/null
-  [ "$(count fullmenu.png "150x50+$((X + 10))+$((Y + 28))" '#000000')" -gt 50 ] && break
+  convert fullmenu.png -crop "$menu_box" +repage menu.png
+  changed=$(compare -metric AE nomenu.png menu.png null: 2>&1)
+  [ "${changed%.*}" -gt 1000 ] 2>/dev/null && break
   sleep 0.2
 done
-[ "$(count fullmenu.png "150x50+$((X + 10))+$((Y + 28))" '#000000')" -gt 50 ] ||
-  fail "in full screen a click on File did not open its menu"
+[ "${changed%.*}" -gt 1000 ] 2>/dev/null || fail "in full screen a click on File did not open its menu (fullmenu.png)"
 at 700 300 click 1
 sleep 0.3
 xdotool key F11
@@ -138,7 +130,7 @@ echo "ok: nothing stray on standard error"
 # KR_VIDEO=x11 chooses X11 all the same.
 KR_VIDEO=x11 SDL_AUDIODRIVER=dummy ./kettlerain >x11.out 2>x11.err &
 demo_pid=$!
-xdotool search --sync --name "^Vorli's Kettlerain\$" >/dev/null 2>&1 || fail "KR_VIDEO=x11 made no X window"
+timeout 20 xdotool search --sync --name "^Vorli's Kettlerain\$" >/dev/null 2>&1 || fail "KR_VIDEO=x11 made no X window"
 kill "$demo_pid"
 wait "$demo_pid" 2>/dev/null
 echo "ok: KR_VIDEO=x11 shows the game on X11"

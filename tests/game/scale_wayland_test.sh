@@ -17,18 +17,6 @@ xvfb_screen=1600x1200x24
 weston_scale=2
 . "$(dirname "$0")/game_window.sh"
 
-count() {  # file geometry colour -> pixels of that colour (any colour but #123457)
-  convert "$1" -crop "$2" +repage -fill '#123457' +opaque "$3" -fill white -opaque "$3" \
-    -fill black -opaque '#123457' -format '%[fx:round(mean*w*h)]' info:
-}
-wait_client() {
-  for _ in $(seq 50); do
-    wayland_geometry '#E0E0E0'
-    [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ] && return 0
-    sleep 0.2
-  done
-  return 1
-}
 # Sharp pixels: every 2 x 2 block of the client area is one colour.
 sharp() {  # file
   convert "$1" -crop "${WIDTH}x$HEIGHT+$X+$Y" +repage client.png

@@ -266,6 +266,31 @@ void put_rect(const picture& fb, shm_buffer& b, const view& v, const host_rect& 
   }
 }
 
+// KR_SDL_CHECK_PRESENT=1, as on the sdl backend: after every present, the
+// whole buffer is compared with the framebuffer it should show, and a pixel
+// that differs is reported on stderr as "kr-present-mismatch X Y"
+// (framebuffer coordinates), once per present. For tests.
+bool check_presents() {
+  static const bool on = [] {
+    const char* v = std::getenv("KR_SDL_CHECK_PRESENT");
+    return v && std::strcmp(v, "1") == 0;
+  }();
+  return on;
+}
+
+void check_shown(const picture& fb, const shm_buffer& b, const view& v, const host_rect& room) {
+  const int n = v.scale;
+  for (int y = 0; y < room.h * n; y++) {
+    const uint32_t* shown = b.pixels + size_t(v.y + y) * size_t(b.w) + size_t(v.x);
+    const uint32_t* want = fb.mem.data() + size_t(y / n) * size_t(fb.stride / 4);
+    for (int x = 0; x < room.w * n; x++)
+      if ((shown[x] & 0xFFFFFF) != (want[x / n] & 0xFFFFFF)) {
+        std::fprintf(stderr, "kr-present-mismatch %d %d\n", x / n, y / n);
+        return;
+      }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Toplevels: xdg-shell's own, or libdecor's frame around one.
 
@@ -1193,6 +1218,7 @@ void present(window_obj& w) {
   buf->pending.clear();
   buf->whole = false;
   buf->busy = true;
+  if (check_presents()) check_shown(fb, *buf, v, room);
   wl_surface_attach(ww->surface, buf->buffer, 0, 0);
   if (ww->viewport && ww->frac120 > 0) {
     wl_surface_set_buffer_scale(ww->surface, 1);
