@@ -128,7 +128,7 @@ fi
 echo "ok: nothing stray on standard error"
 
 # KR_VIDEO=x11 chooses X11 all the same.
-KR_VIDEO=x11 SDL_AUDIODRIVER=dummy ./kettlerain >x11.out 2>x11.err &
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" KR_VIDEO=x11 SDL_AUDIODRIVER=dummy ./kettlerain >x11.out 2>x11.err &
 demo_pid=$!
 timeout 20 xdotool search --sync --name "^Vorli's Kettlerain\$" >/dev/null 2>&1 || fail "KR_VIDEO=x11 made no X window"
 kill "$demo_pid"
@@ -136,7 +136,7 @@ wait "$demo_pid" 2>/dev/null
 echo "ok: KR_VIDEO=x11 shows the game on X11"
 # SDL's own Wayland driver gives no window surface without OpenGL: the sdl
 # backend says so, once, rather than show nothing without a word.
-KR_HOST=sdl SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy ./kettlerain >sdl.out 2>sdl.err &
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" KR_HOST=sdl SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy ./kettlerain >sdl.out 2>sdl.err &
 demo_pid=$!
 trace_has '^intro_draw:1:$' 150
 for _ in $(seq 50); do

@@ -79,7 +79,9 @@ wait "$weston_pid" 2>/dev/null
 weston_scale=1
 . "$(dirname "$0")/../weston.sh"
 rm -f log
-KR_HOST=wayland SDL_AUDIODRIVER=dummy ./kettlerain --scale 2 >demo.out 2>demo.err &
+# As in real_window.sh: the libraries' own allocations at exit are not ours.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  KR_HOST=wayland SDL_AUDIODRIVER=dummy ./kettlerain --scale 2 >demo.out 2>demo.err &
 demo_pid=$!
 trace_has '^intro_draw:1:$' 150 || fail "the intro was never drawn with --scale 2"
 wait_client 1556 1088 || fail "with --scale 2 the client area is ${WIDTH}x$HEIGHT, not 1556x1088"
