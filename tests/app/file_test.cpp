@@ -1,3 +1,4 @@
+#include "portable.h"
 #include "file.h"
 #include "mem.h"
 
@@ -18,10 +19,9 @@ namespace {
 class FileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kr_file_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    chmod(tmpl, 0755);
+    dir = test_make_temp_dir("kr_file_");
+    ASSERT_NE(dir, "");
+    chmod(dir.c_str(), 0755);
   }
   void TearDown() override {
     std::string cmd = "rm -rf '" + dir + "'";
@@ -144,7 +144,7 @@ TEST_F(FileTest, ReadOnlyBitsForAnotherUser) {
   write("GAME.EXE", "x");
   chmod(at("GAME.EXE").c_str(), 0555);
   std::string p = at("GAME.EXE");
-  EXPECT_EXIT(
+  KR_EXPECT_EXIT(
       {
         drop_privileges();
         std::_Exit(file_type(p.c_str()));
@@ -154,7 +154,7 @@ TEST_F(FileTest, ReadOnlyBitsForAnotherUser) {
   ASSERT_EQ(dir_make(at("ro").c_str()), 1);
   chmod(at("ro").c_str(), 0555);
   std::string ro = at("ro");
-  EXPECT_EXIT(
+  KR_EXPECT_EXIT(
       {
         drop_privileges();
         std::_Exit(file_type(ro.c_str()));
