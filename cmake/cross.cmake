@@ -8,3 +8,7 @@ if(KR_TARGET STREQUAL web)
     add_link_options(-sNODERAWFS=1)
   endif()
 endif()
+if(KR_TARGET STREQUAL windows)
+  # M_PI and the other constants of <cmath>, which glibc gives by default.
+  add_compile_definitions(_USE_MATH_DEFINES)
+endif()
