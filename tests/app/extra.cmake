@@ -21,3 +21,11 @@ if(TARGET app_tests AND TARGET kr_test_fonts)
       DEPENDS kr_test_fonts)
   endif()
 endif()
+
+# krmkfont makes the folders above its fonts itself, whichever generator
+# runs it: a fresh folder two levels down.
+if(TARGET krmkfont)
+  add_test(NAME krmkfont_makes_parent_folders
+           COMMAND ${CMAKE_COMMAND} -D MKFONT=$<TARGET_FILE:krmkfont> -D OUT=${CMAKE_CURRENT_BINARY_DIR}/mkfont_parents
+                   -P ${CMAKE_CURRENT_LIST_DIR}/mkfont_parents.cmake)
+endif()
