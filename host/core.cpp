@@ -181,7 +181,9 @@ host_backend host_start_backend(host_backend which) {
   // The sdl backend overlaps its own start with it.
   if (which == HOST_BACKEND_HEADLESS) fonts_warm_up();
   const backend_ops* ops = nullptr;
+#if KR_HOST_SDL
   if (which == HOST_BACKEND_SDL) ops = &sdl_backend();
+#endif
   if (which == HOST_BACKEND_HEADLESS) {
     ops = &headless_backend();
     headless().screen_w = s.screen_w;

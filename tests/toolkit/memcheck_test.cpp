@@ -1,3 +1,4 @@
+#include "portable.h"
 #include "mem.h"
 #include "mem_private.h"
 #include "run_folder.h"
@@ -10,7 +11,9 @@
 #include <cstring>
 #include <functional>
 
+#ifdef __linux__
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -225,7 +228,7 @@ TEST_F(CheckedTest, DamageIsLoggedAndAborts) {
   };
   for (const Case &c : cases) {
     std::remove("apperror.txt");
-    EXPECT_EXIT(
+    KR_EXPECT_EXIT(
         {
           c.act();
           std::exit(0);
@@ -243,7 +246,7 @@ TEST_F(CheckedTest, DamageIsLoggedAndAborts) {
 
 TEST_F(CheckedTest, OutOfMemoryAborts) {
   if (KR_TEST_ASAN) GTEST_SKIP() << "AddressSanitizer reserves address space an address limit would break";
-  EXPECT_EXIT(
+  KR_EXPECT_EXIT(
       {
         // Leave the process too little address space for the largest block.
         struct rlimit lim;
