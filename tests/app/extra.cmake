@@ -27,5 +27,6 @@ endif()
 if(TARGET krmkfont)
   add_test(NAME krmkfont_makes_parent_folders
            COMMAND ${CMAKE_COMMAND} -D MKFONT=$<TARGET_FILE:krmkfont> -D OUT=${CMAKE_CURRENT_BINARY_DIR}/mkfont_parents
+                   "-D EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
                    -P ${CMAKE_CURRENT_LIST_DIR}/mkfont_parents.cmake)
 endif()
