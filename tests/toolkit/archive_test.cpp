@@ -1,4 +1,7 @@
 #include "archive.h"
+#include "file.h"
+#include "mem.h"
+#include "os.h"
 #include "run_folder.h"
 #include "same_bytes.h"
 
@@ -69,7 +72,15 @@ const std::vector<Stored> &packed() {
   return members;
 }
 
-const char *self = "/proc/self/exe";
+// This test program's own file, in toolkit form.
+std::string self_path() {
+  char *p = path_from_host(os_program_path().c_str());
+  std::string s = p;
+  mem_free(p);
+  return s;
+}
+const std::string self_file = self_path();
+const char *self = self_file.c_str();
 
 // The archive format written out directly: members, directory, length, trailer.
 std::string make_archive(const std::vector<std::pair<std::string, std::string>> &members) {
@@ -111,7 +122,9 @@ TEST(ArchiveTest, PackedProgramFindsItsMembers) {
   Found program = open_member(self, "main.exe");
   ASSERT_TRUE(program.ok);
   EXPECT_EQ(program.offset, 0);
-  EXPECT_TRUE(same_bytes(program.bytes.substr(0, 4), "\x7f" "ELF"));
+  // The program as it was linked: an ELF file, or on Windows a PE file.
+  const std::string magic = os_separator() == '\\' ? std::string("MZ") : std::string("\x7f" "ELF");
+  EXPECT_TRUE(same_bytes(program.bytes.substr(0, magic.size()), magic));
 
   long at = static_cast<long>(program.bytes.size()) + 1;
   std::string dir = "main.exe" + std::string(1, '\0') + std::to_string(program.bytes.size()) + std::string(1, '\0');
@@ -286,8 +299,10 @@ TEST_F(ArchiveFileTest, AMemberStreamEndsWithItsMember) {
   // The end is the member's; positions are the file's.
   EXPECT_EQ(std::fseek(f, 0, SEEK_END), 0);
   EXPECT_EQ(std::ftell(f), 13);
-  EXPECT_NE(std::fseek(f, 1, SEEK_CUR), 0);
-  EXPECT_NE(std::fseek(f, 14, SEEK_SET), 0);
+  // Past the member there is nothing, not the archive's next bytes.
+  ASSERT_EQ(std::fseek(f, 14, SEEK_SET), 0);
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 0u) << "the member after it";
+  ASSERT_EQ(std::fseek(f, 13, SEEK_SET), 0);
   EXPECT_EQ(std::fseek(f, -2, SEEK_CUR), 0);
   EXPECT_EQ(std::fgetc(f), 's');
   EXPECT_EQ(std::fseek(f, 8, SEEK_SET), 0);
@@ -341,9 +356,9 @@ static void wait_until_settled(const std::vector<std::string> &paths) {
   for (int tries = 0; tries < 60; tries++) {
     bool settled = true;
     for (const std::string &p : paths) {
-      struct stat st {};
-      ASSERT_EQ(stat(p.c_str(), &st), 0) << p;
-      settled = settled && st.st_ctim.tv_sec + 2 < std::time(nullptr);
+      os_file_info st;
+      ASSERT_TRUE(os_stat(p.c_str(), &st)) << p;
+      settled = settled && st.ctime_ns / 1000000000 + 2 < std::time(nullptr);
     }
     if (settled) return;
     usleep(100000);
@@ -391,7 +406,7 @@ TEST_F(ArchiveFileTest, AChangedFileIsReadAgain) {
   }
   // Replaced by another file under the same name.
   put_file("moved", cases[0].bytes);
-  ASSERT_EQ(std::rename("moved", "prog"), 0);
+  ASSERT_EQ(file_replace("moved", "prog"), 1);
   expect_members("prog", cases[0]);
   // Many archives asked about in turn: each still gives its own members,
   // the ones asked about long ago too.
