@@ -658,3 +658,6 @@ int host_record_input(const char* path, uint64_t seed);
 void host_record_stop();
 // 1 while script steps remain.
 int host_script_pending();
+// 1 when the script loaded last stopped at a step it could not play (no
+// window to take it); the program then got the quit message with code 1.
+int host_script_failed();
