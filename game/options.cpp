@@ -33,9 +33,11 @@ constexpr const char *kHelp =
     "  KR_HOST_TIMES=1 write timing stamps to standard error (for measurements)\n"
     "\n"
     "Keys: arrows move a cursor over Computerdom's map, Space places or removes a\n"
-    "target there, Enter fires and presses OK; on the scenario screen Up and Down\n"
-    "choose, Tab goes to the other group, Enter starts. F11: full screen.\n"
-    "Ctrl+N new game, Ctrl+L load, Ctrl+S save, Ctrl+H help, Ctrl+X exit.\n";
+    "target there, Enter fires. Enter or Space presses OK. On the scenario screen\n"
+    "Up and Down choose, Tab or Shift+Tab goes to the other group (first to the\n"
+    "computer player), Enter starts. F11: full screen.\n"
+    "Ctrl+N new game, Ctrl+L load, Ctrl+S save, Ctrl+X exit, Ctrl+H help,\n"
+    "Ctrl+A about.\n";
 
 // A whole decimal number from 0 to hi, nothing else.
 bool read_number(const char *text, uint64_t hi, uint64_t *out) {

@@ -203,4 +203,19 @@ done <<'CASES'
 --help|0|Usage: kettlerain [OPTION]...
 --version|0|kettlerain 1.0
 CASES
+# The scenario screen's first Tab goes to the computer player: Down then
+# chooses Intelligent, and the map size stays.
+printf 'key n control\nkey tab\nkey down\nkey enter\nclose\n' >tab.txt
+rm -f log
+KR_HOST=headless KR_HOST_SCRIPT=$PWD/tab.txt timeout 30 ./kettlerain >/dev/null 2>tab.err || fail "the Tab war ended with status $?"
+grep -qx "scnscr_newgame:2: cnty_size= 2, intel= 'h'" log ||
+  fail "Tab, Down, Enter started: $(grep scnscr_newgame:2 log)"
+echo "ok: the first Tab goes to the computer player"
+
+# --help names every key the game takes.
+KR_HOST=headless timeout 30 ./kettlerain --help >help.out 2>&1 || fail "--help ended with status $?"
+for key in Ctrl+N Ctrl+L Ctrl+S Ctrl+X Ctrl+H Ctrl+A F11 Shift+Tab "Enter or Space presses OK" "Space places"; do
+  grep -qF "$key" help.out || fail "--help does not name $key"
+done
+echo "ok: --help names every key"
 echo "PASS"

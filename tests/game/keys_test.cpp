@@ -111,6 +111,29 @@ TEST_F(KeysTest, SpaceTogglesAMarkerAsAClickAndEnterFires) {
   EXPECT_NE(bvf->st, 5);
 }
 
+// Two Enters pressed at once press one button: the second was pressed
+// before the screen it would press was shown. Once shown, a key presses it.
+TEST_F(KeysTest, AKeyPressedBeforeItsScreenWasShownPressesNothing) {
+  enter(board_from(kComp), 2);
+  auto press_twice = [&](int host_key) {
+    for (int i = 0; i < 2; i++) {
+      host_inject_key(win->host_part.window, host_key, 1);
+      host_inject_key(win->host_part.window, host_key, 0);
+    }
+    drain();
+  };
+  press_twice(HOST_KEY_ENTER);
+  EXPECT_EQ(bvf->st, 4) << "Enter fires once";
+  press_twice(HOST_KEY_SPACE);
+  EXPECT_EQ(bvf->st, 5) << "the strike's OK is pressed once";
+  press_twice(HOST_KEY_ENTER);
+  int after_computer = bvf->st;
+  EXPECT_NE(after_computer, 5);
+  EXPECT_EQ(trace().find("hrslt_create"), trace().rfind("hrslt_create")) << "a second strike was fired";
+  key(HOST_KEY_ENTER);
+  EXPECT_NE(bvf->st, after_computer) << "a key pressed on the shown screen presses its button";
+}
+
 TEST_F(KeysTest, KeysOtherScreensIgnoreChangeNothing) {
   enter(board_from(kComp), 3);
   struct { int key; } ignored[] = {{HOST_KEY_TAB}, {HOST_KEY_HOME}, {'A'}, {HOST_KEY_F1 + 10}};
