@@ -54,6 +54,7 @@ uint32_t host_style(int flags) {
   if (flags & WIN_MAXIMISE_BOX) style |= HOST_STYLE_MAXBOX;
   if (flags & WIN_MINIMISE_BOX) style |= HOST_STYLE_MINBOX;
   if (flags & WIN_TOPMOST) style |= HOST_STYLE_TOPMOST;
+  if (flags & WIN_DIALOG) style |= HOST_STYLE_DIALOG;
   return style;
 }
 

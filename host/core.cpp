@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,7 +31,6 @@ struct core_services {
   host_backend kind = HOST_BACKEND_NONE;
   uint64_t clock_offset = 0;  // virtual milliseconds added by headless sleeps
   std::string clipboard_copy;
-  std::vector<pid_t> children;
   int screen_w = 1024, screen_h = 768;  // headless setting for the next start
   bool muted = false;                   // no sound and no beep, whatever the backend
   int scale = 0;                        // sdl window scale; 0: chosen from the display
@@ -52,15 +52,34 @@ uint64_t start_ms() {
   return s;
 }
 
+// The programs started (the help viewer): reaped as soon as they end, from
+// the SIGCHLD handler, so none stays a zombie while the game runs on. Only
+// these are waited for; a child the program makes itself another way is
+// left to its maker.
+constexpr int kMaxChildren = 32;
+volatile sig_atomic_t children[kMaxChildren];
+
 void reap_children() {
-  auto& c = svc().children;
-  for (size_t i = 0; i < c.size();) {
+  const int saved = errno;
+  for (volatile sig_atomic_t& c : children) {
+    pid_t pid = pid_t(c);
     int status = 0;
-    if (waitpid(c[i], &status, WNOHANG) != 0)
-      c.erase(c.begin() + long(i));
-    else
-      i++;
+    if (pid > 0 && waitpid(pid, &status, WNOHANG) != 0) c = 0;
   }
+  errno = saved;
+}
+
+void on_child_ended(int) { reap_children(); }
+
+void watch_children() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  struct sigaction sa {};
+  sa.sa_handler = on_child_ended;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+  sigaction(SIGCHLD, &sa, nullptr);
 }
 
 // Splits a command line at spaces and tabs; double quotes group, and a
@@ -91,19 +110,47 @@ std::vector<std::string> split_command(const char* line) {
   return out;
 }
 
-int spawn(const std::vector<std::string>& args) {
+// Starts a program; env entries ("NAME=value") replace or add to the
+// program's own environment.
+int spawn(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
   if (args.empty() || args[0].empty()) return 0;
   // posix_spawn runs no fork handlers: the font helper ends here, and what
   // it leaves to do after it (the environment it keeps) is done first.
   fonts_warm_up_done();
+  watch_children();
   reap_children();
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** e = environ; e && *e; e++) {
+    bool replaced = false;
+    for (const std::string& v : env)
+      if (std::strncmp(*e, v.c_str(), v.find('=') + 1) == 0) replaced = true;
+    if (!replaced) envp.push_back(*e);
+  }
+  for (const std::string& v : env) envp.push_back(const_cast<char*>(v.c_str()));
+  envp.push_back(nullptr);
+  // SIGCHLD waits while the slot is taken, so a quick child is not missed.
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setsigmask(&attr, &old);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
-  svc().children.push_back(pid);
-  return 1;
+  int failed = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attr);
+  if (!failed)
+    for (volatile sig_atomic_t& c : children)
+      if (c == 0) {
+        c = sig_atomic_t(pid);
+        break;
+      }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return failed ? 0 : 1;
 }
 
 std::string join_command(const std::vector<std::string>& args) {
@@ -376,11 +423,14 @@ int host_help_open(const char* help_file, const char* keyword) {
     if (access((dir + "krhelp").c_str(), X_OK) == 0) viewer = dir + "krhelp";
   }
   std::vector<std::string> args{viewer, file, keyword ? keyword : ""};
+  // The viewer is shown at the program's scale.
+  std::vector<std::string> env;
+  if (scale_setting() > 0) env.push_back("KR_SCALE=" + std::to_string(scale_setting()));
   if (backend_kind() == HOST_BACKEND_HEADLESS) {
-    headless().launched = join_command(args);
+    headless().launched = join_command(env) + (env.empty() ? "" : " ") + join_command(args);
     return 1;
   }
-  return spawn(args);
+  return spawn(args, env);
 }
 
 int host_headless_beeps() { return headless().beeps; }

@@ -239,6 +239,7 @@ enum : uint32_t {
   HOST_STYLE_MAXBOX = 0x08,    // maximise box (needs CAPTION)
   HOST_STYLE_MINBOX = 0x10,    // minimise box (needs CAPTION)
   HOST_STYLE_TOPMOST = 0x20,   // always on top
+  HOST_STYLE_DIALOG = 0x40,    // a dialog: the window manager gives it a dialog's frame
 };
 
 // Registers a window class: its name, procedure and background (the colour

@@ -302,8 +302,13 @@ void window_created(window_obj& w, host_window h) {
   if (!(w.style & HOST_STYLE_CAPTION)) flags |= SDL_WINDOW_BORDERLESS;
   if (w.style & HOST_STYLE_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
   const int n = st().scale;
+  // A dialog is typed as one for the X11 window manager, which then gives
+  // it no minimise or maximise box (SDL 2.0.22 and later; older ones ignore it).
+  const bool dialog = w.style & HOST_STYLE_DIALOG;
+  if (dialog) SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
   SDL_Window* sw = SDL_CreateWindow(w.title.c_str(), w.client.x * n, w.client.y * n, w.client.w * n,
                                     w.client.h * n, flags);
+  if (dialog) SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "");
   w.backend = sw;
   if (sw) st().by_id[SDL_GetWindowID(sw)] = h;
   apply_icon(sw);
