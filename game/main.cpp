@@ -160,8 +160,8 @@ int main(int argc, char **argv) {
                                                                    : "");
   b->screen_w = app->screen.width;
   b->screen_h = app->screen.height;
-  if (b->screen_w < 790 || b->screen_h < 590)
-    dialog_fatal(app, "Screen resolution must be at least 800x600!");
+  if (const char *problem = options_screen_problem(b->screen_w, b->screen_h, opts.scale))
+    dialog_fatal(app, problem);
   int x = (b->screen_w - 788) / 2;
   int y = b->screen_h >= 610 ? (b->screen_h - 620) / 2 : 0;
   win_set_pos(win, Rect{x, y, 0, 0});

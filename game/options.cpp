@@ -152,3 +152,20 @@ int options_parse(int argc, char **argv, Options *opts, FILE *out, FILE *err) {
   }
   return OPTIONS_RUN;
 }
+
+const char *options_screen_problem(int width, int height, int scale) {
+  if (width >= SCREEN_MIN_WIDTH && height >= SCREEN_MIN_HEIGHT) return nullptr;
+  static char text[200];
+  // The display itself, in its own pixels, as near as the scaled size tells.
+  int64_t dw = int64_t(width) * (scale > 1 ? scale : 1), dh = int64_t(height) * (scale > 1 ? scale : 1);
+  int fits = 0;
+  for (int n = 1; n <= kMaxScale; n++)
+    if (dw / n >= SCREEN_MIN_WIDTH && dh / n >= SCREEN_MIN_HEIGHT) fits = n;
+  if (scale > 1 && fits >= 1) {
+    std::snprintf(text, sizeof text,
+                  "Scale %d is too large for this screen (%lldx%lld)!\nThe largest scale that fits is %d.", scale,
+                  static_cast<long long>(dw), static_cast<long long>(dh), fits);
+    return text;
+  }
+  return "Screen resolution must be at least 800x600!";
+}

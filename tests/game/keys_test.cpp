@@ -202,6 +202,26 @@ TEST(Options, CommandLines) {
   }
 }
 
+TEST(Options, AScaleTooLargeForTheScreenNamesTheLargestThatFits) {
+  struct Case {
+    int width, height, scale;
+    const char *said;  // none: the screen will do
+  } cases[] = {
+      {790, 590, 0, nullptr},
+      {800, 600, 2, nullptr},
+      {789, 600, 0, "Screen resolution must be at least 800x600!"},
+      {800, 589, 1, "Screen resolution must be at least 800x600!"},
+      {640, 480, 3, "Scale 3 is too large for this screen (1920x1440)!\nThe largest scale that fits is 2."},
+      {480, 360, 4, "Scale 4 is too large for this screen (1920x1440)!\nThe largest scale that fits is 2."},
+      {395, 295, 4, "Scale 4 is too large for this screen (1580x1180)!\nThe largest scale that fits is 2."},
+      {394, 295, 2, "Screen resolution must be at least 800x600!"},  // not even scale 1 fits
+  };
+  for (const Case &c : cases) {
+    const char *said = options_screen_problem(c.width, c.height, c.scale);
+    EXPECT_STREQ(said, c.said) << c.width << "x" << c.height << " at scale " << c.scale;
+  }
+}
+
 TEST(Options, EnvironmentGivesDefaultsTheOptionsOverride) {
   char *argv0[] = {const_cast<char *>("kettlerain"), nullptr};
   char *argv1[] = {const_cast<char *>("kettlerain"), const_cast<char *>("--scale=4"), nullptr};
