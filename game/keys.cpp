@@ -88,10 +88,11 @@ void move_cursor(Window *win, int drow, int dcol) {
 }
 
 // Presses the screen's button as Enter on it would: shown pressed, then its
-// action; a key pressed before the screen was drawn is dropped.
+// action. A key that came in before the screen was first drawn (queued
+// behind the key that opened it, or typed during an animation) is dropped.
 void press_button(BVF *b) {
   const KeyState &ks = b->keys;
-  if (ks.shown_state != b->st || int32_t(app_event_time() - ks.shown_at) < 0) return;
+  if (ks.shown_state != b->st || int32_t(app_event_serial() - ks.shown_serial) <= 0) return;
   Control *ok = b->okbutton;
   if (ok && ok->on_key) ok->on_key(ok, KEY_ENTER);
 }
@@ -234,7 +235,7 @@ void keys_draw_scrn(Window *win, Graphics *g) {
   KeyState &ks = b->keys;
   if (ks.shown_state != b->st) {
     ks.shown_state = b->st;
-    ks.shown_at = app_time();
+    ks.shown_serial = app_input_serial();
   }
   if (b->st == STATE_SCENARIO) {
     ks.cursor_shown = false;  // a new war starts with the cursor hidden

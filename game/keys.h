@@ -27,10 +27,10 @@ struct KeyState {
   // the menu's saved background back when it closes.
   bool menu_open;
   ControlMouseFn bar_press;  // the bar's own mouse-down hook, run inside ours
-  // The screen drawn last and when it was first drawn: an Enter or Space
-  // pressed before its screen was shown does not press its button.
+  // The screen drawn last, and the input taken in when it was first drawn:
+  // an Enter or Space that came in before does not press its button.
   int shown_state;
-  uint32_t shown_at;
+  uint32_t shown_serial;
 };
 
 // Gives the main window its key callbacks and a mouse-down callback that

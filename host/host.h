@@ -192,7 +192,13 @@ struct host_msg {
   uint32_t keys;       // HOST_MK_* modifier and button state when it was made
   uint32_t ch;         // key-down messages: the character the key types (Latin-1),
                        // 0 when none; host_translate turns it into CHAR/SYSCHAR
+  uint32_t serial;     // input messages: host_input_serial() once it was queued
+                       // (so 1, 2, 3 ... in the order input came in); 0 for others
 };
+
+// How many input messages (mouse and keys) have been queued so far; wraps
+// around. Input queued later has a larger serial (compare the difference).
+uint32_t host_input_serial();
 
 // A window procedure: handles one message for a window and returns its result.
 using host_wndproc = intptr_t (*)(host_window w, uint32_t type, uintptr_t wparam, intptr_t lparam);

@@ -4,6 +4,8 @@
 
 #include "keys.h"
 #include "options.h"
+#include "scnscr.h"
+#include "screens.h"
 
 namespace {
 
@@ -134,6 +136,24 @@ TEST_F(KeysTest, AKeyPressedBeforeItsScreenWasShownPressesNothing) {
   EXPECT_NE(bvf->st, after_computer) << "a key pressed on the shown screen presses its button";
 }
 
+// A key that came in before its screen was drawn (it waited in the queue
+// while the screen was made) presses nothing; after the paint one presses START.
+TEST_F(KeysTest, AKeyHandledBeforeItsScreenWasDrawnPressesNothing) {
+  for (const char *m : {"sml.map", "med.map", "lrg.map"})
+    write_text(m, read_text(std::string(KR_RUN_DIR) + "/" + m));
+  // Enter waits in the queue while the screen is made and drawn.
+  host_inject_key(win->host_part.window, HOST_KEY_ENTER, 1);
+  host_inject_key(win->host_part.window, HOST_KEY_ENTER, 0);
+  bvf->st = STATE_INTRO;
+  win_redraw(win);
+  bvf->st = STATE_SCENARIO;
+  scnscr_create(win);
+  drain();
+  EXPECT_EQ(bvf->st, STATE_SCENARIO) << "START was pressed before the screen was shown";
+  key(HOST_KEY_ENTER);
+  EXPECT_NE(bvf->st, STATE_SCENARIO) << "Enter on the shown screen presses START";
+}
+
 TEST_F(KeysTest, KeysOtherScreensIgnoreChangeNothing) {
   enter(board_from(kComp), 3);
   struct { int key; } ignored[] = {{HOST_KEY_TAB}, {HOST_KEY_HOME}, {'A'}, {HOST_KEY_F1 + 10}};
@@ -215,6 +235,7 @@ TEST(Options, AScaleTooLargeForTheScreenNamesTheLargestThatFits) {
       {480, 360, 4, "Scale 4 is too large for this screen (1920x1440)!\nThe largest scale that fits is 2."},
       {395, 295, 4, "Scale 4 is too large for this screen (1580x1180)!\nThe largest scale that fits is 2."},
       {394, 295, 2, "Screen resolution must be at least 800x600!"},  // not even scale 1 fits
+      {1000, 300, 4, "Scale 4 is too large for this screen (4000x1200)!\nThe largest scale that fits is 2."},
   };
   for (const Case &c : cases) {
     const char *said = options_screen_problem(c.width, c.height, c.scale);

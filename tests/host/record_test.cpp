@@ -3,11 +3,14 @@
 #include "host_fixture.h"
 #include "host_private.h"
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -226,6 +229,7 @@ TEST_F(Recording, ALongTypeLineIsTypedAPartAtATime) {
   std::string text;
   for (int i = 0; i < 1000000; i++) text += char('a' + i % 26);
   std::string script = "window main\ntype " + text + "\n";
+  drain();  // so that the first peek below takes a script step
   seen = nullptr;
   std::string typed;
   chars = &typed;
@@ -258,6 +262,24 @@ TEST_F(Recording, AFolderOrAStepWithoutWindowFailsTheReplay) {
   const std::string fine = "click 1 1\n";
   ASSERT_EQ(host_replay_script_data(fine.data(), fine.size(), 0), 1);
   EXPECT_EQ(host_script_failed(), 0) << "a new script starts afresh";
+}
+
+// A disk that fills up while recording: said once, and the recording stops.
+TEST_F(Recording, ADiskThatFillsUpStopsTheRecordingWithAMessage) {
+  const char *path = "host_record_full.txt";
+  auto record_on_a_small_disk = [&]() {
+    rlimit small{};
+    small.rlim_cur = small.rlim_max = 200;
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (!host_record_input(path, 1)) std::exit(3);
+    for (int i = 0; i < 50; i++) host_inject_click(w, HOST_BUTTON_LEFT, i, i, 0);
+    drain();
+    std::exit(0);
+  };
+  EXPECT_EXIT(record_on_a_small_disk(), testing::ExitedWithCode(0),
+              "host: cannot write the recording host_record_full.txt: File too large; recording stopped");
+  std::remove(path);
 }
 
 TEST_F(Recording, AFullDiskIsReported) {
