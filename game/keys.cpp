@@ -92,7 +92,7 @@ void move_cursor(Window *win, int drow, int dcol) {
 // behind the key that opened it, or typed during an animation) is dropped.
 void press_button(BVF *b) {
   const KeyState &ks = b->keys;
-  if (ks.shown_state != b->st || int32_t(app_event_serial() - ks.shown_serial) <= 0) return;
+  if (int32_t(app_event_serial() - ks.shown_serial) <= 0) return;
   Control *ok = b->okbutton;
   if (ok && ok->on_key) ok->on_key(ok, KEY_ENTER);
 }

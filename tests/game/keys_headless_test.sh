@@ -210,7 +210,12 @@ rm -f log
 KR_HOST=headless KR_HOST_SCRIPT=$PWD/tab.txt timeout 30 ./kettlerain >/dev/null 2>tab.err || fail "the Tab war ended with status $?"
 grep -qx "scnscr_newgame:2: cnty_size= 2, intel= 'h'" log ||
   fail "Tab, Down, Enter started: $(grep scnscr_newgame:2 log)"
-echo "ok: the first Tab goes to the computer player"
+printf 'key n control\nkey tab\nkey tab\nkey down\nkey enter\nclose\n' >tab.txt
+rm -f log
+KR_HOST=headless KR_HOST_SCRIPT=$PWD/tab.txt timeout 30 ./kettlerain >/dev/null 2>tab.err || fail "the Tab war ended with status $?"
+grep -qx "scnscr_newgame:2: cnty_size= 3, intel= 'm'" log ||
+  fail "Tab, Tab, Down, Enter started: $(grep scnscr_newgame:2 log)"
+echo "ok: the first Tab goes to the computer player, the second back to the map size"
 
 # --help names every key the game takes.
 KR_HOST=headless timeout 30 ./kettlerain --help >help.out 2>&1 || fail "--help ended with status $?"

@@ -128,7 +128,12 @@ TEST_F(KeysTest, AKeyPressedBeforeItsScreenWasShownPressesNothing) {
   EXPECT_EQ(bvf->st, 4) << "Enter fires once";
   press_twice(HOST_KEY_SPACE);
   EXPECT_EQ(bvf->st, 5) << "the strike's OK is pressed once";
-  press_twice(HOST_KEY_ENTER);
+  // Enter held down: the repeats are presses without releases.
+  host_inject_key(win->host_part.window, HOST_KEY_ENTER, 1);
+  host_inject_key(win->host_part.window, HOST_KEY_ENTER, 1);
+  drain();
+  host_inject_key(win->host_part.window, HOST_KEY_ENTER, 0);
+  drain();
   int after_computer = bvf->st;
   EXPECT_NE(after_computer, 5);
   EXPECT_EQ(trace().find("hrslt_create"), trace().rfind("hrslt_create")) << "a second strike was fired";
