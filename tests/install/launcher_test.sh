@@ -88,6 +88,13 @@ for rel in xdg-relative -m --help; do
   [ -z "$(ls -A "$work/start")" ] || fail "XDG_DATA_HOME=$rel: files made in the start folder: $(ls -A "$work/start")"
 done
 echo "ok: a relative XDG_DATA_HOME (also -m and --help) is ignored"
+(cd "$work/start" && env -u XDG_DATA_HOME HOME=home-relative KR_HOST=headless KR_HOST_SCRIPT=$work/close.txt \
+  timeout 30 "$launcher" >"$work/rel.out" 2>&1)
+status=$?
+[ "$status" = 1 ] || fail "a relative HOME gave status $status, expected 1"
+grep -q "cannot choose a data folder" "$work/rel.out" || fail "a relative HOME: $(cat "$work/rel.out")"
+[ -z "$(ls -A "$work/start")" ] || fail "a relative HOME: files made in the start folder: $(ls -A "$work/start")"
+echo "ok: a relative HOME is no data folder either"
 
 # --help and --version print, make no data folder and copy nothing.
 for opt in --help --version; do
