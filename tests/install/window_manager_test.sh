@@ -67,6 +67,18 @@ click() {  # window x y: a click at that point of its client area
   xdotool mousemove $((o[0] + $2)) $((o[1] + $3)) click 1
   sleep 0.4
 }
+control_x() {  # what: Ctrl+X on the main window ends the game with status 0
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  xdotool key ctrl+x
+  for _ in $(seq 100); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  wait "$game_pid"
+  local status=$?
+  game_pid=
+  [ "$status" = 0 ] || fail "the game ended with status $status $1"
+}
 # The icon as _NET_WM_ICON lists it: width, height, then 0xAARRGGBB pixels in decimal.
 icon_png=$work/prefix/share/icons/hicolor/64x64/apps/kettlerain.png
 want_icon=$(convert "$icon_png" -depth 8 rgba:- | od -An -v -tu1 |
@@ -137,16 +149,7 @@ for _ in $(seq 30); do
 done
 [ "$(zombies)" = 0 ] || fail "the help viewer that ended is a zombie of the game: $(ps -o pid,stat,comm --ppid "$game_pid")"
 echo "ok: the help viewer is reaped when it ends"
-xdotool windowfocus --sync "$main" 2>/dev/null || true
-xdotool key ctrl+x
-for _ in $(seq 100); do
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.1
-done
-wait "$game_pid"
-status=$?
-game_pid=
-[ "$status" = 0 ] || fail "the game ended with status $status after Okay and Ctrl+X"
+control_x "after Okay and Ctrl+X"
 echo "ok: Okay, then Ctrl+X ends the game"
 
 # At --scale 2 the help viewer is twice as large as well.
@@ -163,14 +166,5 @@ size=$(xwininfo -id "$help" | awk '/^ +Width:/{w=$2} /^ +Height:/{h=$2} END{prin
 echo "ok: the help viewer follows --scale 2 ($size)"
 xdotool windowfocus --sync "$help" 2>/dev/null || true
 xdotool key Escape
-xdotool windowfocus --sync "$main" 2>/dev/null || true
-xdotool key ctrl+x
-for _ in $(seq 100); do
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.1
-done
-wait "$game_pid"
-status=$?
-game_pid=
-[ "$status" = 0 ] || fail "the game at --scale 2 ended with status $status"
+control_x "at --scale 2"
 echo "PASS"
