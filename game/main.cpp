@@ -144,7 +144,7 @@ int main(int argc, char **argv) {
   }
   Window *win = win_new(app, 0, 0, GAME_WIDTH, GAME_HEIGHT, "Vorli's Kettlerain",
                         WIN_TITLE_BAR | WIN_SYSTEM_MENU | WIN_RESIZABLE | WIN_MAXIMISE_BOX |
-                            WIN_MINIMISE_BOX);
+                            WIN_MINIMISE_BOX | WIN_CENTRED);
   win_set_background(win, colour_rgb(224, 224, 224));
   BVF *b = static_cast<BVF *>(mem_alloc_zero(sizeof(BVF)));
   if (!b) dialog_fatal(app, "Unable to allocate BVF!");

@@ -246,6 +246,8 @@ enum : uint32_t {
   HOST_STYLE_MINBOX = 0x10,    // minimise box (needs CAPTION)
   HOST_STYLE_TOPMOST = 0x20,   // always on top
   HOST_STYLE_DIALOG = 0x40,    // a dialog: the window manager gives it a dialog's frame
+  HOST_STYLE_CENTRED = 0x80,   // centred on the screen again by the frame the window
+                               // manager really draws, once it says (X11 _NET_FRAME_EXTENTS)
 };
 
 // Registers a window class: its name, procedure and background (the colour

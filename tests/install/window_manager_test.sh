@@ -7,7 +7,8 @@
 # help viewer Ctrl+H starts has the same class and icon. The NOTE is typed as
 # a dialog; the help viewer has a frame with a title and a close box, is
 # reaped when it ends (no zombie), and opens at the game's --scale. Then
-# Ctrl+X ends the game with status 0.
+# The main window is centred by its real frame. Ctrl+X ends the game with
+# status 0.
 # Usage: window_manager_test.sh BUILDDIR WORKDIR
 set -uo pipefail
 build=$1
@@ -58,6 +59,9 @@ window() {  # title -> the one window of that title, waiting for it to be shown
   done
   return 1
 }
+extents() {  # window -> "left right top bottom" of the frame the window manager drew
+  xprop -id "$1" _NET_FRAME_EXTENTS | grep -oE '[0-9]+, [0-9]+, [0-9]+, [0-9]+' | tr -d ,
+}
 origin() {  # window -> "X Y" of its client area on the screen
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'
 }
@@ -95,6 +99,18 @@ check_identity() {  # window, what
 main=$(window "Vorli's Kettlerain") || fail "no main window"
 sleep 0.5
 check_identity "$main" "the main window"
+# Centred by the frame openbox really draws: the frame's middle is the
+# screen's (1700 x 1250), to the pixel.
+read -r -a ext <<<"$(extents "$main")"
+[ "${#ext[@]}" = 4 ] || fail "openbox gives the main window no _NET_FRAME_EXTENTS"
+read -r -a at <<<"$(origin "$main")"
+size=$(xwininfo -id "$main" | awk '/^ +Width:/{w=$2} /^ +Height:/{h=$2} END{print w, h}')
+read -r -a wh <<<"$size"
+mid_x=$((at[0] - ext[0] + (wh[0] + ext[0] + ext[1]) / 2))
+mid_y=$((at[1] - ext[2] + (wh[1] + ext[2] + ext[3]) / 2))
+[ $((mid_x - 850)) -ge -1 ] && [ $((mid_x - 850)) -le 1 ] && [ $((mid_y - 625)) -ge -1 ] && [ $((mid_y - 625)) -le 1 ] ||
+  fail "the main window's frame is centred at $mid_x,$mid_y, not 850,625 (client at ${at[*]}, frame ${ext[*]})"
+echo "ok: the main window is centred by its real frame (${ext[*]})"
 xdotool windowfocus --sync "$main" 2>/dev/null || true
 click "$main" 15 12   # File
 click "$main" 58 66   # Save Game
@@ -129,9 +145,6 @@ help=$(window "Kettlerain Help - .*") || {
 } || fail "Ctrl+H opened no help viewer"
 check_identity "$help" "the help viewer"
 grep 'host: X error ignored' game.err | sed 's/^/note: /'
-extents() {  # window -> "left right top bottom" of the frame the window manager drew
-  xprop -id "$1" _NET_FRAME_EXTENTS | grep -oE '[0-9]+, [0-9]+, [0-9]+, [0-9]+' | tr -d ,
-}
 read -r -a ext <<<"$(extents "$help")"
 [ "${ext[2]:-0}" -gt 10 ] || fail "the help viewer has no title bar: _NET_FRAME_EXTENTS ${ext[*]:-none}"
 xprop -id "$help" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_CLOSE || fail "the help viewer has no close box"

@@ -45,6 +45,7 @@ struct sdl_state {
   bool audio_tried = false;  // audio starts with the first sound
   bool audio = false;
   int scale = 1;  // every window shown this many times larger
+  std::unordered_map<uint32_t, bool> centred;  // SDL window id -> centred by its real frame
 };
 
 sdl_state& st() {
@@ -319,6 +320,7 @@ void window_destroyed(window_obj& w) {
   if (SDL_Window* sw = sdl_of(w)) {
     st().by_id.erase(SDL_GetWindowID(sw));
     st().shown.erase(SDL_GetWindowID(sw));
+    st().centred.erase(SDL_GetWindowID(sw));
     SDL_DestroyWindow(sw);
   }
   w.backend = nullptr;
@@ -588,6 +590,25 @@ int host_key_of(SDL_Keycode sym, uint32_t* ch) {
   return 0;
 }
 
+// A centred window (HOST_STYLE_CENTRED) is placed by the frame the window
+// manager really draws as soon as it says how thick that is, once: the
+// frame metrics the program centred it with are only a guess.
+void centre_by_real_frame(window_obj& w, SDL_Window* sw) {
+  if (!(w.style & HOST_STYLE_CENTRED) || full_screen(sw)) return;
+  bool& done = st().centred[SDL_GetWindowID(sw)];
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (done || SDL_GetWindowBordersSize(sw, &top, &left, &bottom, &right) != 0 || top + left + bottom + right == 0)
+    return;
+  done = true;
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return;
+  int cw = 0, ch = 0;
+  SDL_GetWindowSize(sw, &cw, &ch);
+  int x = std::max(left, (mode.w - (cw + left + right)) / 2 + left);
+  int y = std::max(top, (mode.h - (ch + top + bottom)) / 2 + top);
+  SDL_SetWindowPosition(sw, x, y);
+}
+
 void handle_window_event(const SDL_WindowEvent& e) {
   host_window h = window_for(e.windowID);
   window_obj* w = win(h);
@@ -607,13 +628,17 @@ void handle_window_event(const SDL_WindowEvent& e) {
       w->client.y = e.data2 / st().scale;
       w->frame.x = sat32(w->frame.x + dx);
       w->frame.y = sat32(w->frame.y + dy);
+      if (SDL_Window* sw = sdl_of(*w)) centre_by_real_frame(*w, sw);
       break;
     }
     case SDL_WINDOWEVENT_MINIMIZED: window_state(*w, h, HOST_SIZE_MINIMISED); break;
     case SDL_WINDOWEVENT_MAXIMIZED: window_state(*w, h, HOST_SIZE_MAXIMISED); break;
     case SDL_WINDOWEVENT_RESTORED: window_state(*w, h, HOST_SIZE_RESTORED); break;
     case SDL_WINDOWEVENT_EXPOSED:
-      if (SDL_Window* sw = sdl_of(*w)) show_all_again(sw);
+      if (SDL_Window* sw = sdl_of(*w)) {
+        show_all_again(sw);
+        centre_by_real_frame(*w, sw);
+      }
       window_damage_all(*w);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:

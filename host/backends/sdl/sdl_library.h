@@ -30,6 +30,7 @@
   X(SDL_GetDesktopDisplayMode) \
   X(SDL_GetDisplayDPI) \
   X(SDL_GetTicks) \
+  X(SDL_GetWindowBordersSize) \
   X(SDL_GetWindowFlags) \
   X(SDL_GetWindowID) \
   X(SDL_GetWindowPosition) \
