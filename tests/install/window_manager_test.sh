@@ -7,8 +7,8 @@
 # help viewer Ctrl+H starts has the same class and icon. The NOTE is typed as
 # a dialog; the help viewer has a frame with a title and a close box, is
 # reaped when it ends (no zombie), and opens at the game's --scale. Then
-# The main window is centred by its real frame. Ctrl+X ends the game with
-# status 0.
+# The main window is centred by its real frame, and its position hint is
+# not left stale. Ctrl+X ends the game with status 0.
 # Usage: window_manager_test.sh BUILDDIR WORKDIR
 set -uo pipefail
 build=$1
@@ -111,6 +111,9 @@ mid_y=$((at[1] - ext[2] + (wh[1] + ext[2] + ext[3]) / 2))
 [ $((mid_x - 850)) -ge -1 ] && [ $((mid_x - 850)) -le 1 ] && [ $((mid_y - 625)) -ge -1 ] && [ $((mid_y - 625)) -le 1 ] ||
   fail "the main window's frame is centred at $mid_x,$mid_y, not 850,625 (client at ${at[*]}, frame ${ext[*]})"
 echo "ok: the main window is centred by its real frame (${ext[*]})"
+hint=$(xprop -id "$main" WM_NORMAL_HINTS | grep -oE 'specified location: [0-9-]+, [0-9-]+' | grep -oE '[0-9-]+, [0-9-]+' | tr -d ,)
+[ -z "$hint" ] || [ "$hint" = "${at[*]}" ] || fail "the main window's position hint says $hint, but it is at ${at[*]}"
+echo "ok: the position hint says where the window is (${hint:-none})"
 xdotool windowfocus --sync "$main" 2>/dev/null || true
 click "$main" 15 12   # File
 click "$main" 58 66   # Save Game

@@ -508,7 +508,10 @@ void window_framed(window_obj& w) {
   // where it should be is not moved.
   int cx = 0, cy = 0;
   SDL_GetWindowPosition(sw, &cx, &cy);
-  if (cx != w.client.x * n || cy != w.client.y * n) SDL_SetWindowPosition(sw, w.client.x * n, w.client.y * n);
+  if (cx != w.client.x * n || cy != w.client.y * n) {
+    SDL_SetWindowPosition(sw, w.client.x * n, w.client.y * n);
+    x_update_position_hint(sw);
+  }
   int cw = 0, ch = 0;
   SDL_GetWindowSize(sw, &cw, &ch);
   if (cw != w.client.w * n || ch != w.client.h * n) SDL_SetWindowSize(sw, w.client.w * n, w.client.h * n);
@@ -607,6 +610,7 @@ void centre_by_real_frame(window_obj& w, SDL_Window* sw) {
   int x = std::max(left, (mode.w - (cw + left + right)) / 2 + left);
   int y = std::max(top, (mode.h - (ch + top + bottom)) / 2 + top);
   SDL_SetWindowPosition(sw, x, y);
+  x_update_position_hint(sw);
 }
 
 void handle_window_event(const SDL_WindowEvent& e) {

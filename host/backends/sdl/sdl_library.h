@@ -13,6 +13,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 // Every SDL function the sdl backend calls.
 #define KR_SDL_FUNCTIONS(X) \
@@ -36,6 +37,7 @@
   X(SDL_GetWindowPosition) \
   X(SDL_GetWindowSize) \
   X(SDL_GetWindowSurface) \
+  X(SDL_GetWindowWMInfo) \
   X(SDL_HasClipboardText) \
   X(SDL_HideWindow) \
   X(SDL_InitSubSystem) \
