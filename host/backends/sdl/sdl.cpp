@@ -195,7 +195,10 @@ void apply_class_name() {
 // changes; a program started waits for the helpers, and a forked child
 // removes it at once, so none inherits it.
 void start_font_helpers() {
-  bool skip_compose = !std::getenv("XCOMPOSEFILE");
+  // Only for X11: on SDL's other drivers xkbcommon reads the variable too,
+  // and complains of an empty table.
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  bool skip_compose = !std::getenv("XCOMPOSEFILE") && (!driver || std::strcmp(driver, "x11") == 0);
   if (skip_compose) setenv("XCOMPOSEFILE", "/dev/null", 1);
   fonts_warm_up();
   if (skip_compose) after_fonts_warm_up([] { unsetenv("XCOMPOSEFILE"); });
@@ -228,10 +231,15 @@ bool start() {
   // Like the windows the toolkit was made for, a window does not capture the
   // mouse: a release outside it is not seen.
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+  // Wayland has a backend of its own (SDL's shows no window without
+  // OpenGL): SDL reaches X11 only, unless someone names a driver.
+  if (!SDL_getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (!init_video()) return false;
   // SDL falls back to drivers that show nothing; without a display there is
   // no window system, unless someone asked for such a driver by name.
   const char* driver = SDL_GetCurrentVideoDriver();
+  // SDL's Wayland driver draws frames with libdecor, whose plugin keeps fontconfig's caches.
+  if (driver && std::strcmp(driver, "wayland") == 0) fonts_share_fontconfig();
   bool invisible = !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
                    std::strcmp(driver, "evdev") == 0;
   if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
@@ -434,7 +442,13 @@ void present(window_obj& w) {
   if (!sw) return;
   pages().wait();
   SDL_Surface* s = SDL_GetWindowSurface(sw);
-  if (!s) return;
+  if (!s) {
+    static bool said = false;
+    const char* why = SDL_GetError();
+    if (!said) std::fprintf(stderr, "host: a window cannot be shown: SDL gives it no surface%s%s\n", *why ? ": " : "", why);
+    said = true;
+    return;
+  }
   shown_state& shown = st().shown[SDL_GetWindowID(sw)];
   const view v = view_of(sw, w, s->w, s->h);
   const int n = v.scale;

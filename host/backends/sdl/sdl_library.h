@@ -30,6 +30,7 @@
   X(SDL_GetCurrentVideoDriver) \
   X(SDL_GetDesktopDisplayMode) \
   X(SDL_GetDisplayDPI) \
+  X(SDL_GetError) \
   X(SDL_GetTicks) \
   X(SDL_GetWindowBordersSize) \
   X(SDL_GetWindowFlags) \
