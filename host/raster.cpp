@@ -310,26 +310,6 @@ void stamp_mixed_plain(uint32_t* d, const uint32_t* s, const uint8_t* m, int byt
       d[i] = ((d[i] & (keep_zero ^ (kExpand.m[m[b]][k] & diff))) | s[i]) & 0x00FFFFFF;
     }
 }
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-KR_WIDE_ROWS void stamp_mixed_wide(uint32_t* d, const uint32_t* s, const uint8_t* m, int bytes, uint32_t keep_zero,
-                                   uint32_t keep_one) {
-  const __m256i zero = _mm256_set1_epi32(int(keep_zero)), diff = _mm256_set1_epi32(int(keep_zero ^ keep_one));
-  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
-  for (int b = 0; b < bytes; b++) {
-    const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kExpand.m[m[b]]));
-    const __m256i keep = _mm256_xor_si256(zero, _mm256_and_si256(bits, diff));
-    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 8 * b));
-    __m256i* at = reinterpret_cast<__m256i*>(d + 8 * b);
-    _mm256_storeu_si256(at, _mm256_and_si256(_mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(at), keep), sv), colour));
-  }
-}
-#else
-void stamp_mixed_wide(uint32_t* d, const uint32_t* s, const uint8_t* m, int bytes, uint32_t keep_zero,
-                      uint32_t keep_one) {
-  stamp_mixed_plain(d, s, m, bytes, keep_zero, keep_one);
-}
-#endif
-
 using stamp_mixed_fn = void (*)(uint32_t*, const uint32_t*, const uint8_t*, int, uint32_t, uint32_t);
 
 // n pixels all under one keep word.
@@ -378,10 +358,86 @@ void stamp_row_plain(uint32_t* d, const uint32_t* s, const uint8_t* mrow, int mx
                      uint32_t keep_one) {
   stamp_row_body(d, s, mrow, mx, n, keep_zero, keep_one, stamp_mixed_plain);
 }
-KR_WIDE_ROWS void stamp_row_wide(uint32_t* d, const uint32_t* s, const uint8_t* mrow, int mx, int n,
-                                 uint32_t keep_zero, uint32_t keep_one) {
-  stamp_row_body(d, s, mrow, mx, n, keep_zero, keep_one, stamp_mixed_wide);
+
+// A block of h rows of the one-pass stamp; strides in pixels for the 32-bit
+// pictures and in bytes for the mask.
+void stamp_block_plain(uint32_t* d, size_t d_stride, const uint32_t* s, size_t s_stride, const uint8_t* mrow,
+                       size_t m_stride, int mx, int n, int h, uint32_t keep_zero, uint32_t keep_one) {
+  for (int y = 0; y < h; y++, d += d_stride, s += s_stride, mrow += m_stride) {
+    if (y + kAhead < h) {
+      prefetch_row(d + kAhead * d_stride, n);
+      prefetch_row(s + kAhead * s_stride, n);
+      __builtin_prefetch(mrow + kAhead * m_stride + (mx >> 3));
+    }
+    stamp_row_plain(d, s, mrow, mx, n, keep_zero, keep_one);
+  }
 }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Eight pixels of the stamp under eight mask bits, most significant first.
+KR_WIDE_ROWS [[gnu::always_inline]] inline __m256i stamped_eight(const uint32_t* d, const uint32_t* s, unsigned bits,
+                                                               __m256i zero, __m256i diff, __m256i colour) {
+  const __m256i keep =
+      _mm256_xor_si256(zero, _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kExpand.m[bits])), diff));
+  const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+  const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+  return _mm256_and_si256(_mm256_or_si256(_mm256_and_si256(dv, keep), sv), colour);
+}
+KR_WIDE_ROWS [[gnu::always_inline]] inline void stamp_eight(uint32_t* d, const uint32_t* s, unsigned bits,
+                                                          __m256i zero, __m256i diff, __m256i colour) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), stamped_eight(d, s, bits, zero, diff, colour));
+}
+
+// The wide block takes eight pixels a step, each step's keep words looked up
+// by its eight mask bits, read across a byte edge where the row's start falls
+// inside a byte. A row's last few pixels are its last eight done again: the
+// stamp gives the same pixels when done twice, so a sprite's short rows (50
+// pixels and the like) have no pixel-by-pixel end. Those last eight are read
+// before the row's other stores, which they overlap, so that the read does not
+// wait for them. Runs of whole equal mask
+// words, where the mask's bytes line up, take the short way.
+KR_WIDE_ROWS void stamp_block_wide(uint32_t* d, size_t d_stride, const uint32_t* s, size_t s_stride,
+                                   const uint8_t* mrow, size_t m_stride, int mx, int n, int h, uint32_t keep_zero,
+                                   uint32_t keep_one) {
+  if (n < 8) return stamp_block_plain(d, d_stride, s, s_stride, mrow, m_stride, mx, n, h, keep_zero, keep_one);
+  const __m256i zero = _mm256_set1_epi32(int(keep_zero)), diff = _mm256_set1_epi32(int(keep_zero ^ keep_one));
+  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+  const int shift = mx & 7, last = (shift + n - 1) >> 3;  // the last mask byte a row reads
+  // The eight mask bits from bit o of a row's bytes m.
+  auto bits_from = [shift, last](const uint8_t* m, int i) {
+    const int o = shift + i, at = o >> 3, off = o & 7;
+    const unsigned hi = m[at];
+    return off ? ((hi << 8 | (at + 1 <= last ? m[at + 1] : 0u)) >> (8 - off)) & 0xFFu : hi;
+  };
+  const int whole = n & ~7;
+  for (int y = 0; y < h; y++, d += d_stride, s += s_stride, mrow += m_stride) {
+    const uint8_t* m = mrow + (mx >> 3);
+    const bool tail = whole < n;
+    const __m256i end = tail ? stamped_eight(d + n - 8, s + n - 8, bits_from(m, n - 8), zero, diff, colour) : zero;
+    int i = 0;
+    if (shift == 0) {
+      for (; i + 64 <= n; i += 64) {
+        uint64_t word;
+        std::memcpy(&word, m + (i >> 3), 8);
+        if (word == 0 || word == ~uint64_t(0)) {
+          stamp_run(d + i, s + i, 64, word ? keep_one : keep_zero);
+        } else {
+          for (int k = 0; k < 8; k++) stamp_eight(d + i + 8 * k, s + i + 8 * k, m[(i >> 3) + k], zero, diff, colour);
+        }
+      }
+      for (; i < whole; i += 8) stamp_eight(d + i, s + i, m[i >> 3], zero, diff, colour);
+    } else {
+      for (; i < whole; i += 8) stamp_eight(d + i, s + i, bits_from(m, i), zero, diff, colour);
+    }
+    if (tail) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8), end);
+  }
+}
+#else
+void stamp_block_wide(uint32_t* d, size_t d_stride, const uint32_t* s, size_t s_stride, const uint8_t* mrow,
+                      size_t m_stride, int mx, int n, int h, uint32_t keep_zero, uint32_t keep_one) {
+  stamp_block_plain(d, d_stride, s, s_stride, mrow, m_stride, mx, n, h, keep_zero, keep_one);
+}
+#endif
 
 // Eight source bits starting at bit offset o of a one-bit row of `bytes`
 // bytes, most significant first; bits outside the row read as 0.
@@ -433,15 +489,10 @@ void blit_rect(picture& dp, const host_rect& q, picture* sp, int ox, int oy, uin
   if (mp) {
     // The sprite stamp: 32-bit source and destination, one-bit mask of the
     // source's size at the same place.
-    const auto row = wide_rows() ? stamp_row_wide : stamp_row_plain;
-    for (int y = q.y; y < q.y + q.h; y++) {
-      if (y + kAhead < q.y + q.h) {
-        prefetch_row(dp.row32(y + kAhead) + q.x, n);
-        prefetch_row(sp->row32(y + kAhead + oy) + q.x + ox, n);
-        __builtin_prefetch(mp->row(y + kAhead + oy) + ((q.x + ox) >> 3));
-      }
-      row(dp.row32(y) + q.x, sp->row32(y + oy) + q.x + ox, mp->row(y + oy), q.x + ox, n, text, bk);
-    }
+    (wide_rows() ? stamp_block_wide : stamp_block_plain)(dp.row32(q.y) + q.x, size_t(dp.stride / 4),
+                                                          sp->row32(q.y + oy) + q.x + ox, size_t(sp->stride / 4),
+                                                          mp->row(q.y + oy), size_t(mp->stride), q.x + ox, n, q.h,
+                                                          text, bk);
     return;
   }
   if (dp.bits == 32) {

@@ -245,7 +245,9 @@ TEST_P(EveryCode, OnePassStampEqualsItsTwoTransfers) {
       {0, 0, W, H, 0, 0, 0x000000, M, false, false},     {5, 1, 250, 3, 3, 0, 0x000000, M, false, false},
       {13, 0, 200, H, 0, 1, 0x00FF00, 0x0F0F0F, false, false}, {1, 0, 9, 2, 7, 3, 0x000000, M, true, false},
       {-4, -2, 120, 9, 290, 2, 0x000000, M, false, false}, {2, 0, 100, H, 0, 0, 0x000000, M, true, false},
-      {0, 0, 64, H, 8, 0, 0x000000, M, false, true},
+      {0, 0, 64, H, 8, 0, 0x000000, M, false, true},       {7, 0, 50, H, 0, 0, 0x000000, M, false, false},
+      {30, 1, 50, 4, 13, 1, 0x00FF00, 0x0F0F0F, false, false}, {3, 0, 8, H, 5, 0, 0x000000, M, false, false},
+      {0, 0, 71, H, 200, 0, 0x000000, M, false, false},
   };
   const host_rect clip_rect{20, 1, 60, 3};
   host_region clip = host_region_create(&clip_rect);
