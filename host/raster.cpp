@@ -246,8 +246,18 @@ KR_WIDE_ROWS void mixed_bytes_wide(uint32_t* d, const uint8_t* m, int bytes, con
     _mm256_storeu_si256(at, _mm256_xor_si256(_mm256_and_si256(_mm256_loadu_si256(at), keep), flip));
   }
 }
+// Glyph ink, where clear bits set one colour and set bits keep the pixel:
+// a masked store a byte, which leaves the kept pixels unread.
+KR_WIDE_ROWS void ink_bytes_wide(uint32_t* d, const uint8_t* m, int bytes, const effects& e) {
+  const __m256i ink = _mm256_set1_epi32(int(e.zero.flip));
+  for (int b = 0; b < bytes; b++) {
+    const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kExpand.m[m[b]]));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(d + 8 * b), _mm256_xor_si256(bits, _mm256_set1_epi32(-1)), ink);
+  }
+}
 #else
 void mixed_bytes_wide(uint32_t* d, const uint8_t* m, int bytes, const effects& e) { mixed_bytes_plain(d, m, bytes, e); }
+void ink_bytes_wide(uint32_t* d, const uint8_t* m, int bytes, const effects& e) { mixed_bytes_plain(d, m, bytes, e); }
 #endif
 
 // One row of a transfer from a one-bit source onto 32-bit pixels, in one
@@ -271,7 +281,9 @@ void one_bit_row32(uint32_t* d, const uint8_t* srow, int sx, int n, const effect
     part(d, srow[sx >> 3], lead, lead + i);
   }
   const uint8_t* m = srow + ((sx + i) >> 3);
-  const auto mixed = wide_rows() ? mixed_bytes_wide : mixed_bytes_plain;
+  constexpr uint32_t M = 0x00FFFFFF;
+  const bool ink = e.zero.keep == 0 && e.one.keep == M && e.one.flip == 0;
+  const auto mixed = !wide_rows() ? mixed_bytes_plain : ink ? ink_bytes_wide : mixed_bytes_wide;
   while (i + 64 <= n) {
     uint64_t word;
     std::memcpy(&word, m, 8);

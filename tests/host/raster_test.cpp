@@ -159,12 +159,15 @@ TEST_P(EveryCode, MatchesItsDefinitionWithOneBitOperandsAtAnyStart) {
     cs[size_t(x)] = (rng() & 1) ? M : (rng() & M);
     colour_src.set(x, 0, cs[size_t(x)]);
   }
-  const host_colour text = 0x2468AC, bk = 0xF0E1D2;
-  host_set_text_colour(colour.dev, text);
-  host_set_background_colour(colour.dev, bk);
   struct Span { int dx, sx, w; } spans[] = {{0, 0, W}, {3, 5, 380}, {13, 0, 300}, {8, 3, 200}, {7, 9, 1}, {1, 2, 9}};
-  for (uint32_t code = 0; code < 256; code++) {
-    const uint32_t rop = code << 16;
+  // Unusual colours, and black and white, under which glyph ink (clear bits
+  // the brush, set bits kept) takes a way of its own.
+  const host_colour pairs[2][2] = {{0x2468AC, 0xF0E1D2}, {0x000000, M}};
+  for (uint32_t code = 0; code < 512; code++) {
+    const host_colour text = pairs[code / 256][0], bk = pairs[code / 256][1];
+    host_set_text_colour(colour.dev, text);
+    host_set_background_colour(colour.dev, bk);
+    const uint32_t rop = (code & 255) << 16;
     const host_colour p = rng() & M;
     for (const Span& sp : spans) {
       for (int x = 0; x < W; x++) colour.set(x, 0, d0[size_t(x)]);
@@ -188,7 +191,7 @@ TEST_P(EveryCode, MatchesItsDefinitionWithOneBitOperandsAtAnyStart) {
             if (x >= sp.dx && x < sp.dx + sp.w) {
               const size_t at = size_t(x - sp.dx + sp.sx);
               const int sv = from_colour ? cs[at] == M : sbits[at];
-              want = (code >> (pb * 4 + sv * 2 + want)) & 1;
+              want = ((code & 255) >> (pb * 4 + sv * 2 + want)) & 1;
             }
             ASSERT_EQ(mono.at(x, 0), want ? M : 0)
                 << "code " << code << " p " << pb << (from_colour ? " colour" : " one-bit") << " source, start "
