@@ -164,7 +164,10 @@ intptr_t client_xy(host_window h, int x, int y) {
 bool scaled_size_changed(window_obj& w, host_window h, int width, int height) {
   SDL_Window* sw = static_cast<SDL_Window*>(w.backend);
   if (!scaled(sw)) return false;
-  window_damage_all(w);
+  // Shown at another size, the picture goes out whole (present sees the
+  // new surface); the size it is shown at already asks for nothing.
+  auto it = st().shown.find(SDL_GetWindowID(sw));
+  if (it == st().shown.end() || it->second.w != width || it->second.h != height) window_damage_all(w);
   if (!full_screen(sw)) window_resized(w, h, std::max(1, width / st().scale), std::max(1, height / st().scale));
   return true;
 }
@@ -515,7 +518,8 @@ void present(window_obj& w) {
     for (const host_rect& r : w.damage)
       if (host_rect q = rect_intersect(r, room); !rect_empty(q)) rects.push_back(q);
   }
-  if (whole && (n != 1 || room.w < s->w || room.h < s->h)) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+  if (whole && (v.x > 0 || v.y > 0 || room.w * n < s->w || room.h * n < s->h))
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
   if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
   std::vector<uint32_t> wide;
   std::vector<SDL_Rect> sent;
@@ -546,6 +550,10 @@ void window_shown(window_obj& w, bool shown) {
     if (st().x11) st().unexposed[SDL_GetWindowID(sw)] = SDL_GetTicks();
     SDL_ShowWindow(sw);
     SDL_RaiseWindow(sw);
+    // The window system's first word on the shown window's size makes SDL
+    // give it a new surface: taken now, before the surface's pages are made
+    // ready, so that the first present writes the surface made ready.
+    SDL_PumpEvents();
     // A surface not yet presented gets its pages made ready.
     auto it = st().shown.find(SDL_GetWindowID(sw));
     SDL_Surface* s = SDL_GetWindowSurface(sw);
@@ -899,3 +907,4 @@ const backend_ops& sdl_backend() {
 }
 
 }  // namespace hostimpl
+
