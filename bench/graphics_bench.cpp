@@ -92,6 +92,27 @@ int main() {
   auto [copy, memcpy_time] = best_of([&](int) { gd->copy_area(gd, 0, 0, gs, 0, 0, W, H); }, memcpy_rows);
   report("copy_image_opaque", "copy_area 1024x768 opaque", copy, memcpy_time, "memcpy");
 
+  // The same against one memset and one memcpy of one block of the same
+  // bytes, the peers' fastest way (the row-by-row peers above stay for one
+  // round).
+  std::vector<uint8_t> block_a(size_t(W) * H * 4), block_b(size_t(W) * H * 4);
+  auto [fill_1, memset_block] = best_of(
+      [&](int i) {
+        gr_set_colour(gd, colour_rgb(i, 20, 30));
+        gd->fill_rect(gd, 0, 0, W, H);
+      },
+      [&](int i) {
+        std::memset(block_a.data(), i, block_a.size());
+        sink = block_a[block_a.size() / 2 + size_t(i)];
+      });
+  report("fill_image_opaque_vs_one_memset", "fill_rect 1024x768 opaque", fill_1, memset_block, "memset");
+  auto [copy_1, memcpy_block] = best_of([&](int) { gd->copy_area(gd, 0, 0, gs, 0, 0, W, H); },
+                                        [&](int i) {
+                                          std::memcpy(block_a.data(), block_b.data(), block_a.size());
+                                          sink = block_a[block_a.size() / 2 + size_t(i)];
+                                        });
+  report("copy_image_opaque_vs_one_memcpy", "copy_area 1024x768 opaque", copy_1, memcpy_block, "memcpy");
+
   // Blended work for reference (no goal): half-transparent fills and copies.
   gr_set_colour(gd, colour_trgb(128, 200, 100, 50));
   auto [blend_fill, memset_2] = best_of([&](int) { gd->fill_rect(gd, 0, 0, W, H); }, memset_rows);

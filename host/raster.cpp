@@ -423,6 +423,11 @@ KR_WIDE_ROWS void stamp_block_wide(uint32_t* d, size_t d_stride, const uint32_t*
   };
   const int whole = n & ~7;
   for (int y = 0; y < h; y++, d += d_stride, s += s_stride, mrow += m_stride) {
+    // Rows of a large picture lie far apart; a sprite's own rows are near.
+    if (y + kAhead < h) {
+      prefetch_row(d + kAhead * d_stride, n);
+      if (s_stride > 1024) prefetch_row(s + kAhead * s_stride, n);
+    }
     const uint8_t* m = mrow + (mx >> 3);
     const bool tail = whole < n;
     const __m256i end = tail ? stamped_eight(d + n - 8, s + n - 8, bits_from(m, n - 8), zero, diff, colour) : zero;
