@@ -159,16 +159,21 @@ Image *image_create(int32_t width, int32_t height, int32_t depth) {
 
 // One block for all rows: one allocation a picture rather than one a row,
 // which the allocator keeps for the next picture of the size instead of
-// giving its pages back row by row.
+// giving its pages back row by row. Rows of 256 bytes or more are laid 32
+// bytes apart or a multiple, each 16 bytes past a 32-byte boundary, as the
+// allocator's own blocks mostly lie: every row of a picture then has the same
+// alignment, and vector code that writes 32-byte aligned rows past the cache
+// (libjpeg's colour conversion) finds none.
 void **image_rows_alloc(int32_t height, long row_bytes, int zeroed, uint8_t **block, long *block_bytes) {
   *block = nullptr;
   *block_bytes = 0;
   if (height <= 0) return nullptr;
+  const int64_t pitch = row_bytes >= 256 ? (int64_t(row_bytes) + 31) / 32 * 32 : int64_t(row_bytes);
   // The block's size must fit a long, which has 32 bits on some systems.
-  if (row_bytes > 0 && int64_t(height) * row_bytes > int64_t(LONG_MAX)) return nullptr;
+  if (row_bytes > 0 && int64_t(height) * pitch + 32 > int64_t(LONG_MAX)) return nullptr;
   void **rows = static_cast<void **>(mem_alloc_zero(long(height) * long(sizeof(void *))));
   if (!rows) return nullptr;
-  const long bytes = long(height) * row_bytes;
+  const long bytes = row_bytes > 0 ? long(int64_t(height) * pitch + 32) : 0;
   if (bytes > 0) {
     uint8_t *b = static_cast<uint8_t *>(zeroed ? mem_alloc_zero(bytes) : mem_alloc(bytes));
     if (!b) {
@@ -177,7 +182,8 @@ void **image_rows_alloc(int32_t height, long row_bytes, int zeroed, uint8_t **bl
     }
     *block = b;
     *block_bytes = bytes;
-    for (int32_t y = 0; y < height; y++) rows[y] = b + long(y) * row_bytes;
+    uint8_t *first = b + ((48 - (reinterpret_cast<uintptr_t>(b) & 31)) & 31);
+    for (int32_t y = 0; y < height; y++) rows[y] = first + int64_t(y) * pitch;
   }
   return rows;
 }
