@@ -387,7 +387,7 @@ void stamp_block_plain(uint32_t* d, size_t d_stride, const uint32_t* s, size_t s
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // Eight pixels of the stamp under eight mask bits, most significant first.
-KR_WIDE_ROWS [[gnu::always_inline]] inline __m256i stamped_eight(const uint32_t* d, const uint32_t* s, unsigned bits,
+[[gnu::always_inline]] KR_WIDE_ROWS inline __m256i stamped_eight(const uint32_t* d, const uint32_t* s, unsigned bits,
                                                                __m256i zero, __m256i diff, __m256i colour) {
   const __m256i keep =
       _mm256_xor_si256(zero, _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kExpand.m[bits])), diff));
@@ -395,7 +395,7 @@ KR_WIDE_ROWS [[gnu::always_inline]] inline __m256i stamped_eight(const uint32_t*
   const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
   return _mm256_and_si256(_mm256_or_si256(_mm256_and_si256(dv, keep), sv), colour);
 }
-KR_WIDE_ROWS [[gnu::always_inline]] inline void stamp_eight(uint32_t* d, const uint32_t* s, unsigned bits,
+[[gnu::always_inline]] KR_WIDE_ROWS inline void stamp_eight(uint32_t* d, const uint32_t* s, unsigned bits,
                                                           __m256i zero, __m256i diff, __m256i colour) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), stamped_eight(d, s, bits, zero, diff, colour));
 }

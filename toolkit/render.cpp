@@ -24,13 +24,6 @@ static ClipRects clip_rects(const Graphics *g) {
 
 static bool has_area(Rect r) { return r.width > 0 && r.height > 0; }
 
-// (a - b) * t / 256 truncated toward zero, added to b: byte k of a blend.
-static inline uint32_t blend_byte(uint32_t keep, uint32_t over, uint32_t t) {
-  int32_t prod = (int32_t(keep) - int32_t(over)) * int32_t(t);
-  if (prod < 0) prod += 255;
-  return uint32_t(int32_t(over) + (prod >> 8)) & 255u;
-}
-
 // Two bytes of a pixel (in the low bytes of its two 16-bit halves) blended:
 // over * (256 - t) + keep * t, plus 255 where keep < over so that the shift
 // truncates toward zero, fits each half exactly.
@@ -73,9 +66,6 @@ static void fill_row_32(Colour *p, int32_t n, Colour c) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define KR_BLEND_ROWS 1
-// The blend bodies are always inlined into the rows built from them, whose
-// instructions they take: no 256-bit value crosses a call.
-#pragma GCC diagnostic ignored "-Wpsabi"
 #define KR_WIDE __attribute__((target("avx2")))
 static bool wide_rows_allowed = true;
 static bool wide_rows() {
@@ -128,30 +118,63 @@ struct Wide {
   KR_WIDE static bool none(V v, V bits) { return _mm256_testz_si256(v, bits) != 0; }
 };
 
-
-// Widened pixels over widened keep: each byte over * (256 - t) + keep * t,
-// plus 255 where keep is below over, shifted down.
-template <typename O>
-[[gnu::always_inline]] inline typename O::V blend_lanes(typename O::V keep, typename O::V over, typename O::V t) {
-  const typename O::V below = O::band(O::gt(over, keep), O::set16(255));
-  return O::shift(O::add(O::add(O::mul(over, O::sub(O::set16(256), t)), O::mul(keep, t)), below));
-}
-
-// n pixels with colour c laid over them at transparency t.
-template <typename O>
-[[gnu::always_inline]] inline void blend_fill_body(Colour *p, int32_t n, Colour c, uint32_t t) {
-  const typename O::V over = O::lo(O::set32(c)), tv = O::set16(int(t));
-  int32_t i = 0;
-  for (; i + O::pixels <= n; i += O::pixels) {
-    const typename O::V d = O::load(p + i);
-    O::store(p + i, O::pack(blend_lanes<O>(O::lo(d), over, tv), blend_lanes<O>(O::hi(d), over, tv)));
-  }
-  for (; i < n; i++) p[i] = blend(p[i], c, t);
-}
-static void blend_fill_plain(Colour *p, int32_t n, Colour c, uint32_t t) { blend_fill_body<Narrow>(p, n, c, t); }
-KR_WIDE static void blend_fill_wide(Colour *p, int32_t n, Colour c, uint32_t t) { blend_fill_body<Wide>(p, n, c, t); }
 #else
 void render_allow_wide_rows(bool) {}
+#endif
+
+// One 32-bit source pixel over a destination pixel.
+static inline Colour over(Colour d, Colour s) {
+  const uint32_t t = s & 255u;
+  return t == 0 ? s : blend(d, s, t);
+}
+
+// 32-bit source pixels over a 32-bit row. A register of opaque pixels is
+// moved whole; others are blended by each source pixel's own transparency
+// (a transparency of 0 gives the source pixel itself). The source never
+// overlaps the destination here.
+#ifdef KR_BLEND_ROWS
+// The blend of widened pixels and the two blended rows, made once for each
+// width O with its instructions (ATTR), as NAME_plain and NAME_wide:
+// - blend_lanes: pixels over keep, each byte over * (256 - t) + keep * t,
+//   plus 255 where keep is below over, shifted down;
+// - blend_fill: n pixels with colour c laid over them at transparency t;
+// - copy_row_32: 32-bit source pixels over a row.
+#define KR_BLEND_ROWS_FOR(O, ATTR, WIDTH)                                                                    \
+  [[gnu::always_inline]] ATTR inline O::V blend_lanes_##WIDTH(O::V keep, O::V over, O::V t) {             \
+    const O::V below = O::band(O::gt(over, keep), O::set16(255));                                          \
+    return O::shift(O::add(O::add(O::mul(over, O::sub(O::set16(256), t)), O::mul(keep, t)), below));      \
+  }                                                                                                         \
+  ATTR static void blend_fill_##WIDTH(Colour *p, int32_t n, Colour c, uint32_t t) {                       \
+    const O::V over = O::lo(O::set32(c)), tv = O::set16(int(t));                                           \
+    int32_t i = 0;                                                                                          \
+    for (; i + O::pixels <= n; i += O::pixels) {                                                            \
+      const O::V d = O::load(p + i);                                                                        \
+      O::store(p + i, O::pack(blend_lanes_##WIDTH(O::lo(d), over, tv), blend_lanes_##WIDTH(O::hi(d), over, tv))); \
+    }                                                                                                       \
+    for (; i < n; i++) p[i] = blend(p[i], c, t);                                                            \
+  }                                                                                                         \
+  ATTR static void copy_row_32_##WIDTH(Colour *dst, const Colour *src, int32_t n) {                       \
+    const O::V alpha = O::set32(255u);                                                                      \
+    int32_t i = 0;                                                                                          \
+    for (; i + O::pixels <= n; i += O::pixels) {                                                            \
+      const O::V s = O::load(src + i);                                                                      \
+      if (O::none(s, alpha)) {                                                                              \
+        O::store(dst + i, s);                                                                               \
+        continue;                                                                                           \
+      }                                                                                                     \
+      const O::V d = O::load(dst + i), slo = O::lo(s), shi = O::hi(s);                                      \
+      O::store(dst + i, O::pack(blend_lanes_##WIDTH(O::lo(d), slo, O::first_lane(slo)),                    \
+                                blend_lanes_##WIDTH(O::hi(d), shi, O::first_lane(shi))));                  \
+    }                                                                                                       \
+    for (; i < n; i++) dst[i] = over(dst[i], src[i]);                                                       \
+  }
+KR_BLEND_ROWS_FOR(Narrow, , plain)
+KR_BLEND_ROWS_FOR(Wide, KR_WIDE, wide)
+#undef KR_BLEND_ROWS_FOR
+#else
+static void copy_row_32_plain(Colour *dst, const Colour *src, int32_t n) {
+  for (int32_t i = 0; i < n; i++) dst[i] = over(dst[i], src[i]);
+}
 #endif
 
 static void normalise(int32_t *x, int32_t *w) {
@@ -194,43 +217,6 @@ int render_fill_rect(Graphics *g, int32_t x, int32_t y, int32_t w, int32_t h) {
   }
   return 1;
 }
-
-// One 32-bit source pixel over a destination pixel.
-static inline Colour over(Colour d, Colour s) {
-  const uint32_t t = s & 255u;
-  return t == 0 ? s : blend(d, s, t);
-}
-
-// 32-bit source pixels over a 32-bit row. A register of opaque pixels is
-// moved whole; others are blended by each source pixel's own transparency
-// (a transparency of 0 gives the source pixel itself). The source never
-// overlaps the destination here.
-#ifdef KR_BLEND_ROWS
-template <typename O>
-[[gnu::always_inline]] inline void copy_row_32_body(Colour *dst, const Colour *src, int32_t n) {
-  const typename O::V alpha = O::set32(255u);
-  int32_t i = 0;
-  for (; i + O::pixels <= n; i += O::pixels) {
-    const typename O::V s = O::load(src + i);
-    if (O::none(s, alpha)) {
-      O::store(dst + i, s);
-      continue;
-    }
-    const typename O::V d = O::load(dst + i), slo = O::lo(s), shi = O::hi(s);
-    O::store(dst + i, O::pack(blend_lanes<O>(O::lo(d), slo, O::first_lane(slo)),
-                              blend_lanes<O>(O::hi(d), shi, O::first_lane(shi))));
-  }
-  for (; i < n; i++) dst[i] = over(dst[i], src[i]);
-}
-static void copy_row_32_plain(Colour *dst, const Colour *src, int32_t n) { copy_row_32_body<Narrow>(dst, src, n); }
-KR_WIDE static void copy_row_32_wide(Colour *dst, const Colour *src, int32_t n) {
-  copy_row_32_body<Wide>(dst, src, n);
-}
-#else
-static void copy_row_32_plain(Colour *dst, const Colour *src, int32_t n) {
-  for (int32_t i = 0; i < n; i++) dst[i] = over(dst[i], src[i]);
-}
-#endif
 
 static void copy_row_8_to_32(Colour *dst, const uint8_t *src, int32_t n, const Colour *lut) {
   for (int32_t i = 0; i < n; i++) {
