@@ -247,7 +247,9 @@ KR_WIDE_ROWS void mixed_bytes_wide(uint32_t* d, const uint8_t* m, int bytes, con
   }
 }
 // Glyph ink, where clear bits set one colour and set bits keep the pixel:
-// a masked store a byte, which leaves the kept pixels unread.
+// a masked store a byte, which leaves the kept pixels unread. That is the
+// fastest way on pixels in the processor's caches, a window's; on a picture
+// far larger than them a blend, whose whole stores go out faster.
 KR_WIDE_ROWS void ink_bytes_wide(uint32_t* d, const uint8_t* m, int bytes, const effects& e) {
   const __m256i ink = _mm256_set1_epi32(int(e.zero.flip));
   for (int b = 0; b < bytes; b++) {
@@ -255,9 +257,20 @@ KR_WIDE_ROWS void ink_bytes_wide(uint32_t* d, const uint8_t* m, int bytes, const
     _mm256_maskstore_epi32(reinterpret_cast<int*>(d + 8 * b), _mm256_xor_si256(bits, _mm256_set1_epi32(-1)), ink);
   }
 }
+KR_WIDE_ROWS void ink_bytes_wide_large(uint32_t* d, const uint8_t* m, int bytes, const effects& e) {
+  const __m256i ink = _mm256_set1_epi32(int(e.zero.flip));
+  for (int b = 0; b < bytes; b++) {
+    const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kExpand.m[m[b]]));
+    __m256i* at = reinterpret_cast<__m256i*>(d + 8 * b);
+    _mm256_storeu_si256(at, _mm256_blendv_epi8(ink, _mm256_loadu_si256(at), bits));
+  }
+}
 #else
 void mixed_bytes_wide(uint32_t* d, const uint8_t* m, int bytes, const effects& e) { mixed_bytes_plain(d, m, bytes, e); }
 void ink_bytes_wide(uint32_t* d, const uint8_t* m, int bytes, const effects& e) { mixed_bytes_plain(d, m, bytes, e); }
+void ink_bytes_wide_large(uint32_t* d, const uint8_t* m, int bytes, const effects& e) {
+  mixed_bytes_plain(d, m, bytes, e);
+}
 #endif
 
 // One row of a transfer from a one-bit source onto 32-bit pixels, in one
@@ -265,7 +278,7 @@ void ink_bytes_wide(uint32_t* d, const uint8_t* m, int bytes, const effects& e) 
 // each bit value stands for one fixed effect. Runs of whole words of equal
 // bits (all clear or all set) take the short way; other bytes choose each
 // pixel's effect without a branch.
-void one_bit_row32(uint32_t* d, const uint8_t* srow, int sx, int n, const effects& effects_in) {
+void one_bit_row32(uint32_t* d, const uint8_t* srow, int sx, int n, const effects& effects_in, bool large) {
   const effects e = effects_in;
   // Pixels before the first whole byte and after the last, by their bits.
   const uint32_t keeps[2] = {e.zero.keep, e.one.keep}, flips[2] = {e.zero.flip, e.one.flip};
@@ -283,7 +296,9 @@ void one_bit_row32(uint32_t* d, const uint8_t* srow, int sx, int n, const effect
   const uint8_t* m = srow + ((sx + i) >> 3);
   constexpr uint32_t M = 0x00FFFFFF;
   const bool ink = e.zero.keep == 0 && e.one.keep == M && e.one.flip == 0;
-  const auto mixed = !wide_rows() ? mixed_bytes_plain : ink ? ink_bytes_wide : mixed_bytes_wide;
+  const auto mixed = !wide_rows() ? mixed_bytes_plain
+                     : ink         ? (large ? ink_bytes_wide_large : ink_bytes_wide)
+                                   : mixed_bytes_wide;
   while (i + 64 <= n) {
     uint64_t word;
     std::memcpy(&word, m, 8);
@@ -517,9 +532,11 @@ void blit_rect(picture& dp, const host_rect& q, picture* sp, int ox, int oy, uin
       effects e{effect_of(code, p, text), effect_of(code, p, bk), 0, 0};
       e.keep_diff = e.zero.keep ^ e.one.keep;
       e.flip_diff = e.zero.flip ^ e.one.flip;
+      // Far larger than the caches (a window's pictures are not).
+      const bool large = size_t(dp.stride) * size_t(dp.h) > (size_t(8) << 20);
       for (int y = q.y; y < q.y + q.h; y++) {
         if (y + kAhead < q.y + q.h) prefetch_row(dp.row32(y + kAhead) + q.x, n);
-        one_bit_row32(dp.row32(y) + q.x, sp->row(y + oy), q.x + ox, n, e);
+        one_bit_row32(dp.row32(y) + q.x, sp->row(y + oy), q.x + ox, n, e, large);
       }
       return;
     }

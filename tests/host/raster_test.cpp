@@ -278,6 +278,31 @@ TEST_P(EveryCode, OnePassStampEqualsItsTwoTransfers) {
   EXPECT_EQ(host_stamp_blt(one.dev, 0, 0, 4, 4, sprite.dev, host_device{}, 0, 0), 0);
 }
 
+// Glyph ink on a picture larger than the processor's caches (a 4K
+// window's), which takes a way of its own: mixed bytes, whole runs and row
+// ends at a start inside a byte, through the plain and the wide rows.
+TEST_P(EveryCode, GlyphInkOnALargePicture) {
+  constexpr int W = 1600, H = 1400, N = 380;
+  std::mt19937 rng(23);
+  canvas dst(W, H), mask(N + 16, 1, 1);
+  const std::vector<int> bits = mixed_bits(rng, N + 16);
+  for (int x = 0; x < N + 16; x++) mask.set(x, 0, bits[size_t(x)] ? M : 0);
+  const int y = H - 3, dx = 11, sx = 5;
+  std::vector<host_colour> before(W);
+  for (int x = 0; x < W; x++) {
+    before[size_t(x)] = rng() & M;
+    dst.set(x, y, before[size_t(x)]);
+  }
+  {
+    with_brush b(dst.dev, 0xFF8000);
+    ASSERT_EQ(host_bit_blt(dst.dev, dx, y, N, 1, mask.dev, sx, 0, HOST_ROP_INK), 1);
+  }
+  for (int x = 0; x < W; x++) {
+    const bool inside = x >= dx && x < dx + N, ink = inside && !bits[size_t(x - dx + sx)];
+    ASSERT_EQ(dst.at(x, y), ink ? 0xFF8000u : before[size_t(x)]) << "at " << x;
+  }
+}
+
 TEST(RasterCodes, GlyphInkThroughAOneBitMask) {
   // Mask: 0 where the glyph has ink, 1 where it is background.
   const uint8_t rows[2 * 2] = {0b10011111, 0xFF, 0b11110000, 0xFF};
