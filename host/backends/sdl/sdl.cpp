@@ -518,8 +518,7 @@ void present(window_obj& w) {
     for (const host_rect& r : w.damage)
       if (host_rect q = rect_intersect(r, room); !rect_empty(q)) rects.push_back(q);
   }
-  if (whole && (v.x > 0 || v.y > 0 || room.w * n < s->w || room.h * n < s->h))
-    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+  if (whole && (room.w * n < s->w || room.h * n < s->h)) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
   if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
   std::vector<uint32_t> wide;
   std::vector<SDL_Rect> sent;
