@@ -253,7 +253,7 @@ int take_result(Output &o, int32_t count, Region *out) {
 
 // The band sweep over a and b, both non-empty and in banded form, into out.
 template <typename Op>
-int sweep(const Region *a, const Region *b, Region *out) {
+[[gnu::aligned(64)]] int sweep(const Region *a, const Region *b, Region *out) {
   const Rect *a_rect = a->rects, *a_end = a->rects + a->count;
   const Rect *b_rect = b->rects, *b_end = b->rects + b->count;
   Output o;
