@@ -143,6 +143,26 @@ TEST_F(Recording, OutsideRecordingsAreReadWithCare) {
       {"move 32768 0\n", 0, 0},
       {"down 1 2 shift control\nup 1 2 middle\n", 1, 1},
       {"# only a comment", 1, 1},
+      // Key names as the recorder writes them, and nothing else: function
+      // keys f1 to f12 without leading zeros, single letters and digits.
+      {"key f1\nkey f12\nkey a\nkey Z\nkey 0\nkey 9\nkey pagedown shift\n", 1, 1},
+      {"key f01\n", 0, 0},
+      {"key f0\n", 0, 0},
+      {"key f13\n", 0, 0},
+      {"key f+1\n", 0, 0},
+      {"key f\n", 1, 1},  // the letter F
+      {"key ab\n", 0, 0},
+      {"key !\n", 0, 0},
+      {"key enter right\n", 0, 0},  // a key takes no button
+      {"click 1 2 sideways\n", 0, 0},
+      {"wait 3600000\n", 1, 1},
+      {"wait 3600001\n", 0, 0},
+      {"wait -1\n", 0, 0},
+      {"move -32767 32767\n", 1, 1},
+      {"close\nquit\n", 1, 1},
+      {"close now\n", 0, 0},
+      {"shot\n", 0, 0},
+      {"click 1 2\r\nkey enter\r\n", 1, 1},  // CR LF line ends
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.text);
@@ -160,6 +180,14 @@ TEST_F(Recording, OutsideRecordingsAreReadWithCare) {
   big += "\n";
   EXPECT_EQ(host_replay_script_data(big.data(), big.size(), 1), 0);
   EXPECT_EQ(host_script_pending(), 1) << "a refused script leaves the one loaded before";
+  // At most a million steps; seed lines, comments and blank lines are none.
+  std::string steps = "seed 1\n# steps\n\n";
+  for (int i = 0; i < 1000000; i++) steps += "key a\n";
+  EXPECT_EQ(host_replay_script_data(steps.data(), steps.size(), 0), 1);
+  steps += "\n# more\n";
+  EXPECT_EQ(host_replay_script_data(steps.data(), steps.size(), 0), 1);
+  steps += "key b\n";
+  EXPECT_EQ(host_replay_script_data(steps.data(), steps.size(), 0), 0);
 }
 
 TEST(DisplayScale, TheLargestWholeScaleTheDisplayTakes) {

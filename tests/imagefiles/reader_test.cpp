@@ -740,3 +740,97 @@ TEST(PngReader, ColourCubeSideIsTheLargestThatFits) {
     palette_free(cube);
   }
 }
+
+// CMYK files are Adobe's: stored inverted, 255 meaning no ink, so a stored
+// (c, m, y, k) is the colour (c k, m k, y k) / 255, at both depths. The
+// stored values lie on the 8-bit reader's colour cube, so its palette holds
+// them exactly.
+TEST(JpegReader, CmykIsInvertedInkAtBothDepths) {
+  struct Case {
+    int c, m, y, k;
+    Colour want;
+  } cases[] = {
+      {255, 255, 255, 255, colour_rgb(255, 255, 255)},  // no ink at all: white
+      {0, 255, 255, 255, colour_rgb(0, 255, 255)},      // full cyan
+      {255, 0, 255, 255, colour_rgb(255, 0, 255)},      // full magenta
+      {255, 255, 0, 255, colour_rgb(255, 255, 0)},      // full yellow
+      {255, 255, 255, 0, colour_rgb(0, 0, 0)},          // full black
+      {255, 170, 85, 255, colour_rgb(255, 170, 85)},
+      {170, 255, 85, 170, colour_rgb(113, 170, 57)},    // black ink darkens every channel
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << "stored " << k.c << "," << k.m << "," << k.y << "," << k.k);
+    Bytes bytes = jpeg_bytes(16, 16, 4, false, [&](int, int) { return std::vector<int>{k.c, k.m, k.y, k.k}; }, 100);
+    ImagePtr i32 = read_bytes(bytes, 32);
+    ASSERT_NE(i32, nullptr);
+    Colour got = i32->rows32[8][8];
+    EXPECT_NEAR(colour_r(got), colour_r(k.want), 2);
+    EXPECT_NEAR(colour_g(got), colour_g(k.want), 2);
+    EXPECT_NEAR(colour_b(got), colour_b(k.want), 2);
+    ImagePtr i8 = read_bytes(bytes, 8);
+    ASSERT_NE(i8, nullptr);
+    Colour p = i8->palette[i8->rows8[8][8]];
+    EXPECT_NEAR(colour_r(p), colour_r(k.want), 2);
+    EXPECT_NEAR(colour_g(p), colour_g(k.want), 2);
+    EXPECT_NEAR(colour_b(p), colour_b(k.want), 2);
+  }
+}
+
+namespace {
+
+// A progressive file whose first scan is repeated until the file holds
+// `scans` scans; with width and height given, its frame header claims that
+// size (the scans' data then runs out, which libjpeg reads as zeros).
+Bytes many_scans(int scans, int width = 0, int height = 0) {
+  Bytes bytes = jpeg_bytes(16, 16, 1, true, jpeg_grey);
+  size_t at = 2, sos = 0, sos_end = 0;
+  while (at + 4 <= bytes.size() && !sos) {
+    EXPECT_EQ(bytes[at], 0xFF);
+    int marker = bytes[at + 1];
+    size_t length = size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    if (marker == 0xC2 && width > 0) {
+      bytes[at + 5] = uint8_t(height >> 8);
+      bytes[at + 6] = uint8_t(height);
+      bytes[at + 7] = uint8_t(width >> 8);
+      bytes[at + 8] = uint8_t(width);
+    }
+    if (marker == 0xDA) sos = at;
+    at += 2 + length;
+  }
+  // The scan's entropy data runs to the next marker that is neither a
+  // stuffed byte nor a restart.
+  for (sos_end = at; sos_end + 1 < bytes.size(); sos_end++)
+    if (bytes[sos_end] == 0xFF && bytes[sos_end + 1] != 0 && (bytes[sos_end + 1] & 0xF8) != 0xD0) break;
+  EXPECT_NE(sos, 0u);
+  Bytes out(bytes.begin(), bytes.begin() + long(sos));
+  for (int i = 0; i < scans; i++) out.insert(out.end(), bytes.begin() + long(sos), bytes.begin() + long(sos_end));
+  out.push_back(0xFF);
+  out.push_back(0xD9);
+  return out;
+}
+
+}  // namespace
+
+// Each scan costs a pass over the picture: a small picture may have up to
+// 1000 scans, a picture of more than 42.5 million pixels only 100.
+TEST(JpegReader, HostileScanCountsAreRefused) {
+  struct Case {
+    int scans, width, height;
+    bool read;
+  } cases[] = {
+      {1000, 0, 0, true},
+      {1001, 0, 0, false},
+      {5000, 0, 0, false},
+      {101, 6600, 6500, false},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.scans << " scans" << (k.width ? " of a large picture" : ""));
+    Seen seen;
+    ImagePtr image = read_with_hooks(many_scans(k.scans, k.width, k.height), 32, &seen);
+    EXPECT_EQ(image != nullptr, k.read);
+    EXPECT_EQ(seen.failures, k.read ? 0 : 1);
+    if (image) {
+      EXPECT_EQ(image->width, 16);
+    }
+  }
+}

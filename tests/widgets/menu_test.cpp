@@ -423,3 +423,58 @@ TEST_F(Menus, AMenuWiderThanItsWindowStartsAtTheLeftEdge) {
   EXPECT_EQ(ran, std::vector<std::string>{"A label much wider than the window"});
   win_del(narrow);
 }
+
+namespace {
+
+// A menu pulled down near the bottom of its window moves up until its box
+// ends on the window's last row; one taller than the window starts at its
+// top. Either way an item is chosen where it is drawn.
+TEST_F(Menus, AMenuNearTheBottomMovesUpIntoTheWindow) {
+  struct Case {
+    const char *what;
+    int items, room;  // the window's height past the menu's normal top
+    int top;          // where the box is drawn
+    int chosen;       // the item released on
+  } cases[] = {
+      {"fits exactly", 3, 3 * (fh + 1) + 6, 21, 2},
+      {"10 rows short", 3, 3 * (fh + 1) + 6 - 10, 11, 2},
+      {"1 row short", 4, 4 * (fh + 1) + 6 - 1, 20, 3},
+      {"taller than the window", 8, 8 * (fh + 1) + 6 - 40, 0, 2},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    const int height = 21 + k.room;
+    Window *low = win_new(app, 100, 100, 60, height - MENU_BAR_HEIGHT, "low", 0);  // the bar adds its height
+    win_set_background(low, colour_rgb(0, 0, 255));
+    MenuBar *lb = menu_bar_create(low);
+    ASSERT_NE(lb, nullptr);
+    Menu *m = menu_create(lb, "Go");
+    const char *labels[] = {"First wide label", "Second wide label", "Third wide label", "Fourth wide label",
+                            "Fifth wide label", "Sixth wide label", "Seventh wide label", "Eighth wide label"};
+    for (int i = 0; i < k.items; i++) menu_item_create(m, labels[i], 0, record);
+    win_show(low);
+    drain();
+    ASSERT_EQ(win_area(low).height, height);
+    const int box_h = k.items * (fh + 1) + 6, bottom = std::min(k.top + box_h, height) - 1;
+    const int item_y = k.top + 2 + k.chosen * (fh + 1) + fh / 2;
+    std::vector<std::string> seen;
+    MouseScript script(low);
+    script.move(5, item_y)
+        .check([&] {
+          seen.push_back(hex(HeadlessApp::pixel(low, 1, k.top)) + " " + hex(HeadlessApp::pixel(low, 1, bottom)));
+          if (k.top > 21) seen.push_back(hex(HeadlessApp::pixel(low, 1, k.top - 1)));
+        })
+        .up(5, item_y);
+    script.run_from_press(app, 3 + width_of("Go") / 2, TITLE_Y);
+    EXPECT_TRUE(script.finished());
+    // The window's last row: the frame, or an item of a box running past it.
+    std::vector<std::string> want{k.top + box_h <= height ? "000000 000000" : "000000 E0E0E0"};
+    if (k.top > 21) want.push_back("0000FF");
+    EXPECT_EQ(seen, want) << "the frame's top row at " << k.top << ", its bottom at " << bottom;
+    EXPECT_EQ(ran, std::vector<std::string>{labels[k.chosen]});
+    ran.clear();
+    win_del(low);
+  }
+}
+
+}  // namespace
