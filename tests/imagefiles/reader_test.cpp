@@ -365,6 +365,74 @@ TEST(GifWholeFile, FirstImageAndImageList) {
   EXPECT_EQ(gif_file_images("no-such.gif"), nullptr);
 }
 
+namespace {
+
+// A GIF whose global table has `entries` colours (2 or 4) and whose pixels
+// run from 0 to max_pixel along each row: written at depth 3, then the table
+// cut down to its first entries.
+Bytes gif_past_the_table(int entries, int max_pixel, const char *path) {
+  GifSpec layout;
+  layout.table_size = 8;
+  layout.depth = 3;
+  Bytes bytes = gif_bytes(layout, [](int, int) { return 0; });
+  GifFile *gif = gif_new();
+  FILE *f = stream_of(bytes);
+  gif_read(f, gif);
+  fclose(f);
+  for (int y = 0; y < layout.height; y++)
+    for (int x = 0; x < layout.width; x++) gif->blocks[0]->image->rows[y][x] = uint8_t(x % (max_pixel + 1));
+  FILE *out = tmpfile();
+  gif_write(out, gif);
+  Bytes wide = bytes_of(out);
+  fclose(out);
+  gif_free(gif);
+  wide[10] = uint8_t((wide[10] & 0xF8) | (entries == 2 ? 0 : 1));
+  wide.erase(wide.begin() + 13 + 3 * entries, wide.begin() + 13 + 24);
+  FILE *file = fopen(path, "wb");
+  fwrite(wide.data(), 1, wide.size(), file);
+  fclose(file);
+  return wide;
+}
+
+}  // namespace
+
+// Pixel values at or past the end of the colour table: the palette grows to
+// hold the largest, with black entries, both when the reader reads the file
+// and when a whole file's images are made; the table's own colours stay.
+TEST(GifReader, PixelsAtAndPastTheEndOfTheTable) {
+  struct Case {
+    int entries, max_pixel, palette_count;
+  } cases[] = {{2, 1, 2}, {2, 2, 3}, {4, 4, 5}, {4, 7, 8}, {2, 7, 8}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.entries << " colours, pixels up to " << k.max_pixel);
+    Bytes bytes = gif_past_the_table(k.entries, k.max_pixel, "past.gif");
+    ImagePtr read = read_bytes(bytes, 8);
+    ImagePtr whole(gif_file_first_image("past.gif"));
+    for (Image *i8 : {read.get(), whole.get()}) {
+      ASSERT_NE(i8, nullptr);
+      ASSERT_EQ(i8->palette_count, k.palette_count);
+      for (int i = 0; i < k.entries; i++) EXPECT_EQ(i8->palette[i] | 0xFF, colour_rgb(i * 16, 255 - i * 8, (i * 37) & 255) | 0xFF) << i;
+      for (int i = k.entries; i < k.palette_count; i++) EXPECT_EQ(i8->palette[i], colour_rgb(0, 0, 0)) << i;
+      EXPECT_EQ(i8->rows8[0][k.max_pixel], k.max_pixel);
+    }
+    ImagePtr i32 = read_bytes(bytes, 32);
+    ASSERT_NE(i32, nullptr);
+    EXPECT_EQ(i32->rows32[0][k.max_pixel], k.max_pixel < k.entries ? colour_rgb(k.max_pixel * 16, 255 - k.max_pixel * 8, (k.max_pixel * 37) & 255) : colour_rgb(0, 0, 0));
+  }
+  // The transparent index of a whole file's image, the first entry too.
+  for (int t : {0, 15}) {
+    GifSpec layout;
+    layout.transparent = t;
+    Bytes bytes = gif_bytes(layout);
+    FILE *f = fopen("transparent.gif", "wb");
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    ImagePtr first(gif_file_first_image("transparent.gif"));
+    ASSERT_NE(first, nullptr);
+    for (int i = 0; i < first->palette_count; i++) EXPECT_EQ(colour_t(first->palette[i]), i == t ? 255 : 0) << t << ": " << i;
+  }
+}
+
 // ---- PNG ----
 
 namespace {
