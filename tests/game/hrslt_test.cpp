@@ -1,6 +1,7 @@
 #include "strike_fixture.h"
 
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -88,6 +89,29 @@ TEST_F(HrsltTest, AnimationEndsOnTimeWhateverTheWorkBetweenItsWaitsTakes) {
   EXPECT_GE(took, rule);
   EXPECT_LE(took, rule + 2) << "the work between the waits added to them";
   EXPECT_EQ(std::string(host_headless_sound()), "crunch.wav");
+  host_sound_stop();
+  hrslt_destroy(win);
+}
+
+// The pictures a strike leaves on its cells may be partly transparent: what
+// shows around them is the cell's own ground (green land, blue water), never
+// the picture the cell had before the hit nor an animation frame, on the
+// strike screen and when it is painted again.
+TEST_F(HrsltTest, AroundAPartlyTransparentPictureTheGroundShows) {
+  for (Bitmap **slot : {&bvf->dcity, &bvf->crater}) bitmap_del(*slot);
+  bvf->dcity = solid(PIC_DCITY, 10, 30);
+  bvf->crater = solid(PIC_CRATER, 10, 30);
+  strike(board_from(kComp, kCompKnown), targets_at({{0, 0}, {1, 1}, {2, 0}}));
+  EXPECT_EQ(board_terrain(bvf->comp_brd), "x.~x\noo#.\n~~..\n");
+  // In the corners: ground around the destroyed city and the craters (the
+  // old one at (1, 0) too), water unchanged; in the middles the pictures.
+  const char *corners = "g.~q\ngg#.\n~~.q\n";
+  EXPECT_EQ(map_shown(3, 4), corners);
+  for (auto [r, c, want] : {std::tuple{0, 0, 'x'}, {1, 1, 'o'}, {2, 0, '~'}})
+    EXPECT_EQ(letter(cell_pixel(r, c, 25, 25)), want) << r << "," << c;
+  win_redraw(win);
+  EXPECT_EQ(map_shown(3, 4), corners);
+  EXPECT_EQ(letter(cell_pixel(0, 0, 25, 25)), 'x');
   host_sound_stop();
   hrslt_destroy(win);
 }
