@@ -97,6 +97,23 @@ wait_for '^char window=1 code=13$' 50 && [ "$(grep -c '^char window=1 code=13$' 
   fail "keypad Enter did not give a second Enter"
 echo "ok: keypad 1, 9, 0 and Enter"
 
+# Caps Lock turns letters to capitals, and Shift back to small ones; it
+# leaves digits alone.
+xdotool key Caps_Lock
+sleep 0.2
+xdotool key q shift+w 2
+xdotool key Caps_Lock
+sleep 0.2
+xdotool key z
+wait_for '^char window=1 code=122$' 50 || fail "z after Caps Lock was not typed as z"
+for c in 81 119 50; do
+  grep -q "^char window=1 code=$c$" demo.out || fail "under Caps Lock character $c was not typed"
+done
+for c in 113 87; do
+  ! grep -q "^char window=1 code=$c$" demo.out || fail "under Caps Lock character $c was typed"
+done
+echo "ok: Caps Lock: Q, w, 2, then z"
+
 # A move that is only vertical: X moves the window too.
 xdotool key v
 wait_for '^moved window 1 client' 50 || fail "the demo did not move its window"
@@ -140,5 +157,11 @@ done
 check $((190 + 70)) $((80 + 50)) DC0000 "red block in full screen"
 check $((190 + 5)) $((80 + 230)) FFFFFF "white background in full screen"
 echo "ok: full screen at scale 1 on black margins"
+# The mouse in full screen: positions are the window's own.
+xdotool mousemove $((190 + 250)) $((80 + 20)) click 1
+wait_for '^press window=1 button=left x=250 y=20 keys=1$' 50 || fail "a click in full screen was not at 250,20"
+xdotool mousemove $((190 + 100)) $((80 + 100)) click 2
+wait_for '^press window=1 button=middle x=100 y=100 keys=16$' 50 || fail "a middle click in full screen was not at 100,100"
+echo "ok: clicks in full screen"
 
 end_on_escape
