@@ -114,6 +114,32 @@ TEST_F(HrsltTest, AroundAPartlyTransparentPictureTheGroundShows) {
   EXPECT_EQ(letter(cell_pixel(0, 0, 25, 25)), 'x');
   host_sound_stop();
   hrslt_destroy(win);
+
+  // The animation's frames partly transparent too: under each, the target
+  // cells show their ground, not the picture they had before the hit.
+  for (Bitmap **slot : {&bvf->blast, &bvf->smoke1, &bvf->mush2}) bitmap_del(*slot);
+  bvf->blast = solid(PIC_BLAST, 10, 30);
+  bvf->smoke1 = solid(PIC_SMOKE1, 10, 30);
+  bvf->mush2 = solid(PIC_MUSH2, 10, 30);
+  bvf->comp_brd = board_from(kComp, kCompKnown);
+  bvf->tl = targets_at({{0, 0}, {0, 2}, {1, 3}});
+  hrslt_cr_back(win, &bvf->comp_brd, &bvf->tl);
+  hrslt_pictures(win, &bvf->tl, &bvf->comp_brd);
+  hrslt_cr_blts(win, &bvf->hrslt_blts, bvf->hrslt_backgrd, &bvf->tl);
+  for (auto [frame, shown] : {std::pair{bvf->blast, 'b'}, {bvf->smoke1, 's'}, {bvf->mush2, 'M'}}) {
+    SCOPED_TRACE(shown);
+    for (int k = 0; k < 3; k++) bvf->hrslt_blts.entries[k + 1].picture = frame;
+    bvf->hrslt_blts.ndirty = 0;
+    Graphics *g = gr_new_window(win);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(upd_scrn(win, g, &bvf->hrslt_blts), nullptr);
+    gr_del(g);
+    for (auto [r, c, ground] : {std::tuple{0, 0, 'g'}, {0, 2, '~'}, {1, 3, 'g'}}) {
+      EXPECT_EQ(letter(cell_pixel(r, c)), ground) << r << "," << c;
+      EXPECT_EQ(letter(cell_pixel(r, c, 25, 25)), shown) << r << "," << c;
+    }
+  }
+  hrslt_destroy(win);
 }
 
 TEST_F(HrsltTest, OnlyActiveTargetsCount) {
