@@ -367,6 +367,12 @@ TEST(GifWholeFile, FirstImageAndImageList) {
 
 namespace {
 
+void put_bytes(const char *path, const Bytes &bytes) {
+  FILE *f = fopen(path, "wb");
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
 // A GIF whose global table has `entries` colours (2 or 4) and whose pixels
 // run from 0 to max_pixel along each row: written at depth 3, then the table
 // cut down to its first entries.
@@ -388,9 +394,7 @@ Bytes gif_past_the_table(int entries, int max_pixel, const char *path) {
   gif_free(gif);
   wide[10] = uint8_t((wide[10] & 0xF8) | (entries == 2 ? 0 : 1));
   wide.erase(wide.begin() + 13 + 3 * entries, wide.begin() + 13 + 24);
-  FILE *file = fopen(path, "wb");
-  fwrite(wide.data(), 1, wide.size(), file);
-  fclose(file);
+  put_bytes(path, wide);
   return wide;
 }
 
@@ -411,25 +415,25 @@ TEST(GifReader, PixelsAtAndPastTheEndOfTheTable) {
     for (Image *i8 : {read.get(), whole.get()}) {
       ASSERT_NE(i8, nullptr);
       ASSERT_EQ(i8->palette_count, k.palette_count);
-      for (int i = 0; i < k.entries; i++) EXPECT_EQ(i8->palette[i] | 0xFF, colour_rgb(i * 16, 255 - i * 8, (i * 37) & 255) | 0xFF) << i;
+      for (int i = 0; i < k.entries; i++)
+        EXPECT_EQ(i8->palette[i] | 0xFF, colour_rgb(i * 16, 255 - i * 8, (i * 37) & 255) | 0xFF) << i;
       for (int i = k.entries; i < k.palette_count; i++) EXPECT_EQ(i8->palette[i], colour_rgb(0, 0, 0)) << i;
       EXPECT_EQ(i8->rows8[0][k.max_pixel], k.max_pixel);
     }
     ImagePtr i32 = read_bytes(bytes, 32);
     ASSERT_NE(i32, nullptr);
-    EXPECT_EQ(i32->rows32[0][k.max_pixel], k.max_pixel < k.entries ? colour_rgb(k.max_pixel * 16, 255 - k.max_pixel * 8, (k.max_pixel * 37) & 255) : colour_rgb(0, 0, 0));
+    const int m = k.max_pixel;
+    EXPECT_EQ(i32->rows32[0][m], m < k.entries ? colour_rgb(m * 16, 255 - m * 8, (m * 37) & 255) : colour_rgb(0, 0, 0));
   }
   // The transparent index of a whole file's image, the first entry too.
   for (int t : {0, 15}) {
     GifSpec layout;
     layout.transparent = t;
-    Bytes bytes = gif_bytes(layout);
-    FILE *f = fopen("transparent.gif", "wb");
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
+    put_bytes("transparent.gif", gif_bytes(layout));
     ImagePtr first(gif_file_first_image("transparent.gif"));
     ASSERT_NE(first, nullptr);
-    for (int i = 0; i < first->palette_count; i++) EXPECT_EQ(colour_t(first->palette[i]), i == t ? 255 : 0) << t << ": " << i;
+    for (int i = 0; i < first->palette_count; i++)
+      EXPECT_EQ(colour_t(first->palette[i]), i == t ? 255 : 0) << t << ": " << i;
   }
 }
 
