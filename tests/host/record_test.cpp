@@ -124,6 +124,17 @@ TEST_F(Recording, ARecordingPlaysTheSameInputAgain) {
   // run of moves.
   first.erase(first.begin());
   EXPECT_EQ(got, first);
+  // The same recording with CR LF line ends, as an editor on another system
+  // may save it, plays the same.
+  {
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::ofstream(path, std::ios::binary) << crlf;
+  }
+  got.clear();
+  ASSERT_EQ(host_replay_recording(path), 1);
+  play();
+  EXPECT_EQ(got, first);
   std::remove(path);
 }
 
