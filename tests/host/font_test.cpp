@@ -216,6 +216,36 @@ TEST(Fonts, AntialiasedEdgesRoundEachChannelToTheNearestLevel) {
   host_font_delete(f);
 }
 
+// On a one-bit picture a pixel takes the ink exactly where the glyph covers
+// at least half of it (128 of 255), as the colour picture's coverage shows.
+TEST(Fonts, OneBitInkIsWhereCoverageReachesHalf) {
+  int at_half = 0, inked = 0;
+  for (int size : {11, 13, 17, 23, 31}) {
+    host_font f = host_font_create("ARIAL", size, HOST_WEIGHT_NORMAL, 0);
+    const char* text = "Kettlerain @&%$ 0123 wavy";
+    canvas colour(260, 40), mono(260, 40, 1);
+    colour.fill(0x000000);
+    mono.fill(0xFFFFFF);
+    for (canvas* c : {&colour, &mono}) {
+      host_select_font(c->dev, f);
+      host_set_text_colour(c->dev, c == &colour ? 0xFFFFFF : 0x000000);
+      host_text_out(c->dev, 2, 2, text, -1);
+      host_select_font(c->dev, host_stock_default_font());
+    }
+    for (int y = 0; y < 40; y++)
+      for (int x = 0; x < 260; x++) {
+        const int a = int(colour.at(x, y) & 0xFF);
+        at_half += a == 128;
+        inked += a >= 128;
+        ASSERT_EQ(mono.at(x, y), a >= 128 ? 0u : 0xFFFFFFu) << "size " << size << " at " << x << "," << y
+                                                            << ", coverage " << a;
+      }
+    host_font_delete(f);
+  }
+  EXPECT_GT(inked, 500);
+  EXPECT_GT(at_half, 0) << "some pixel is covered exactly half";
+}
+
 TEST(Fonts, OneBitPicturesGetThresholdedInk) {
   canvas m(60, 30, 1);
   m.fill(0xFFFFFF);
