@@ -251,6 +251,26 @@ TEST(Regions, OffsetsNearTheCoordinateLimits) {
     EXPECT_EQ(std::vector<int32_t>({box.x, box.y, box.w, box.h}), std::vector<int32_t>({k.box.x, k.box.y, k.box.w, k.box.h}));
     host_region_delete(r);
   }
+  // Made near the limits, a region is cut the same way.
+  struct Made {
+    host_rect asked;
+    int kind;
+    host_rect box;
+  } made[] = {
+      {{INT32_MIN, 0, 10, 10}, HOST_REGION_EMPTY, {0, 0, 0, 0}},
+      {{0, INT32_MIN, 10, 10}, HOST_REGION_EMPTY, {0, 0, 0, 0}},
+      {{INT32_MIN, 5, INT32_MAX, 10}, HOST_REGION_SIMPLE, {lo, 5, -1 - lo, 10}},
+      {{hi - 4, hi - 3, 100, 100}, HOST_REGION_SIMPLE, {hi - 4, hi - 3, 4, 3}},
+      {{hi, 0, 100, 100}, HOST_REGION_EMPTY, {0, 0, 0, 0}},
+  };
+  for (const Made& m : made) {
+    SCOPED_TRACE(testing::Message() << "made at " << m.asked.x << "," << m.asked.y);
+    host_region r = host_region_create(&m.asked);
+    host_rect box{};
+    EXPECT_EQ(host_region_box(r, &box), m.kind);
+    EXPECT_EQ(std::vector<int32_t>({box.x, box.y, box.w, box.h}), std::vector<int32_t>({m.box.x, m.box.y, m.box.w, m.box.h}));
+    host_region_delete(r);
+  }
   // Two rows cut to the same span merge into one rectangle again.
   host_rect a{hi - 30, 0, 10, 5}, b{hi - 30, 5, 40, 5};
   host_region r = host_region_create(&a), q = host_region_create(&b);
