@@ -883,6 +883,33 @@ Bytes many_scans(int scans, int width = 0, int height = 0) {
 
 }  // namespace
 
+// A file cut short past the reader's first 64 KiB of input: libjpeg is told
+// the data ended, and the rows it never got come out plain grey (no
+// coefficients), while the rows before the cut keep their pixels.
+TEST(JpegReader, AFileCutShortPastTheFirstBufferEndsInGrey) {
+  auto noise = [](int x, int y) {
+    uint32_t v = uint32_t(x * 2654435761u) ^ uint32_t(y * 40503u);
+    v ^= v >> 13;
+    return std::vector<int>{int(v & 255), int((v >> 8) & 255), int((v >> 16) & 255)};
+  };
+  Bytes whole = jpeg_bytes(300, 400, 3, false, noise, 95);
+  ASSERT_GT(whole.size(), 100000u);
+  const size_t cut = 70000;
+  ASSERT_NE(whole[65536], 0xFF) << "the cut file's last buffer starts on a marker byte";
+  Seen seen;
+  ImagePtr image = read_with_hooks(Bytes(whole.begin(), whole.begin() + long(cut)), 32, &seen);
+  ASSERT_NE(image, nullptr);
+  EXPECT_FALSE(seen.messages.empty()) << "a warning for the cut";
+  ImagePtr full = read_bytes(whole, 32);
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(image->rows32[0][7], full->rows32[0][7]) << "the first rows are read as they are";
+  for (int x = 0; x < 300; x++) {
+    Colour c = image->rows32[399][x];
+    ASSERT_TRUE(std::abs(colour_r(c) - 128) <= 1 && std::abs(colour_g(c) - 128) <= 1 && std::abs(colour_b(c) - 128) <= 1)
+        << "last row at " << x << ": " << std::hex << c;
+  }
+}
+
 // Each scan costs a pass over the picture: a small picture may have up to
 // 1000 scans, a picture of more than 42.5 million pixels only 100.
 TEST(JpegReader, HostileScanCountsAreRefused) {

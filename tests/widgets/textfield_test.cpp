@@ -358,6 +358,11 @@ TEST_F(TextFields, DraggingLeftOfTheBoxCreepsBackOneCharacterPerEvent) {
   drain();
   const int32_t pressed = s->caret;
   EXPECT_EQ(pressed, start);
+  // On the text box's first column the pointer is still inside: no creep.
+  host_inject_mouse_move(hw(), 14, 20);
+  drain();
+  EXPECT_EQ(s->scroll, start);
+  EXPECT_EQ(s->caret, start);
   host_inject_mouse_move(hw(), 11, 20);
   drain();
   EXPECT_EQ(s->scroll, start - 1);
