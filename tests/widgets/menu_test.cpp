@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -475,6 +476,71 @@ TEST_F(Menus, AMenuNearTheBottomMovesUpIntoTheWindow) {
     ran.clear();
     win_del(low);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The tick of a checked item: two strokes down to the left, two up to the
+// right, all inside its own slot, left of the text.
+TEST_F(Menus, TheTickOfACheckedItemStaysInItsSlot) {
+  menu_item_check(file->items[2]);
+  const int m = 4, o = slot_top(2) + 2;
+  std::vector<std::string> seen;
+  MouseScript script(w);
+  script.check([&] {
+    for (auto [x, y] : {std::pair{m + 3, o + 11}, {m + 1, o + 10}, {m + 1, o + 8}, {m + 4, o + 10}, {m + 9, o + 5},
+                        {m + 9, o + 4}, {m + 6, o + 8}})
+      if (pixel(x, y) != BLACK) seen.push_back("no ink at " + std::to_string(x - m) + "," + std::to_string(y - o));
+    for (int y = slot_top(0); y < slot_top(3); y++)  // down to the separator
+      for (int x = 2; x < 16; x++)
+        if (pixel(x, y) == BLACK && (y < o + 4 || y > o + 11 || x < m + 1 || x > m + 9))
+          seen.push_back("ink at " + std::to_string(x - m) + "," + std::to_string(y - o));
+  });
+  script.up(250, 150);
+  script.run_from_press(app, file_x(), TITLE_Y);
+  EXPECT_EQ(seen, std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> *window_presses = nullptr;
+void record_window_press(Window *, int, int32_t x, int32_t y) {
+  if (window_presses) window_presses->push_back(std::to_string(x) + "," + std::to_string(y));
+}
+
+// A release on the bar past the titles ends the menu, whether the menu was
+// dragged open or clicked open and the bar pressed again there: the next
+// press on the window is the window's own.
+TEST_F(Menus, ThePressAfterTheBarLetGoIsTheWindows) {
+  std::vector<std::string> presses;
+  window_presses = &presses;
+  win_on_mouse_down(w, record_window_press);
+  struct Case {
+    const char *what;
+    std::function<void(MouseScript &)> steps;
+  } cases[] = {
+      {"dragged", [](MouseScript &s) { s.move(250, 10).up(250, 10); }},
+      {"clicked, then pressed on the bar",
+       [this](MouseScript &s) { s.up(file_x(), TITLE_Y).move(250, 10).down(250, 10).up(250, 10); }},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    presses.clear();
+    ran.clear();
+    MouseScript script(w);
+    k.steps(script);
+    script.down(100, 150).up(100, 150);
+    script.run_from_press(app, file_x(), TITLE_Y);
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(presses, std::vector<std::string>{"100,150"});
+  }
+  win_on_mouse_down(w, nullptr);
+  window_presses = nullptr;
 }
 
 }  // namespace
