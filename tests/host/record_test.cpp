@@ -138,12 +138,13 @@ TEST_F(Recording, ARecordingPlaysTheSameInputAgain) {
   std::remove(path);
 }
 
-// Function keys up to F12 are recorded by name; a key past them, which a
-// recording cannot name, is left out, so the recording still reads back.
+// Letters, digits and function keys up to F12 are recorded by name; a key
+// past them, which a recording cannot name, is left out, so the recording
+// still reads back.
 TEST_F(Recording, KeysARecordingCannotNameAreLeftOut) {
   const char *path = "host_record_keys.txt";
   ASSERT_EQ(host_record_input(path, 1), 1);
-  for (int key : {int(HOST_KEY_F1), HOST_KEY_F1 + 11, HOST_KEY_F1 + 12}) {
+  for (int key : {int(HOST_KEY_F1), HOST_KEY_F1 + 11, HOST_KEY_F1 + 12, int('A'), int('Z'), int('0'), int('9')}) {
     host_inject_key(w, key, 1);
     host_inject_key(w, key, 0);
   }
@@ -153,6 +154,7 @@ TEST_F(Recording, KeysARecordingCannotNameAreLeftOut) {
   EXPECT_NE(text.find("\nkey f1\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nkey f12\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("f13"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nkey a\nkey z\nkey 0\nkey 9\n"), std::string::npos) << "letters and digits by name: " << text;
   EXPECT_EQ(host_replay_recording(path), 1);
   std::remove(path);
 }
