@@ -6,6 +6,7 @@
 #include "file.h"
 #include "lzw.h"
 #include "mem.h"
+#include "os.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ long pixel_limit = GIF_MAX_PIXELS;
 
 // Pixels of the images still allowed in one whole-file read.
 struct PixelBudget {
-  long left;
+  int64_t left;
 };
 
 void skip_sub_blocks(FILE *file) {
@@ -29,7 +30,8 @@ void skip_sub_blocks(FILE *file) {
 }
 
 void read_raster(FILE *file, GifImage *image, PixelBudget *budget) {
-  long pixels = long(image->width) * long(image->height);
+  // 65535 x 65535 does not fit 32 bits.
+  const int64_t pixels = int64_t(image->width) * int64_t(image->height);
   if (pixels > pixel_limit || (budget && pixels > budget->left)) {
     gif_read_byte(file);  // minimum code size
     skip_sub_blocks(file);
@@ -123,7 +125,7 @@ void write_table(FILE *file, const GifColourTable *table, int depth) {
 // The library runs on one thread and each stream belongs to one reader, so
 // bytes are taken without the stream's lock.
 int gif_read_byte(FILE *file) {
-  int c = getc_unlocked(file);
+  int c = os_getc_unlocked(file);
   return c == EOF ? 0 : c;
 }
 
@@ -135,9 +137,9 @@ int gif_read_bytes(FILE *file, uint8_t *buffer, int n) {
 }
 
 int gif_read_word(FILE *file) {
-  int lo = getc_unlocked(file);
+  int lo = os_getc_unlocked(file);
   if (lo == EOF) return 0;
-  int hi = getc_unlocked(file);
+  int hi = os_getc_unlocked(file);
   if (hi == EOF) return 0;
   return lo | (hi << 8);
 }

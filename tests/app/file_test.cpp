@@ -1,11 +1,15 @@
+#include "portable.h"
 #include "file.h"
 #include "mem.h"
+#include "os.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
+#include <filesystem>
 #include <string>
 
 #include <sys/stat.h>
@@ -18,14 +22,18 @@ namespace {
 class FileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kr_file_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    chmod(tmpl, 0755);
+    dir = test_make_temp_dir("kr_file_");
+    ASSERT_NE(dir, "");
+    chmod(dir.c_str(), 0755);
   }
   void TearDown() override {
-    std::string cmd = "rm -rf '" + dir + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::error_code ec;
+    // Windows removes no read-only file: give them all write permission back.
+    for (const auto &e : std::filesystem::recursive_directory_iterator(dir, ec))
+      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(dir, ec);
+    EXPECT_FALSE(ec) << ec.message();
   }
   std::string at(const char *name) const { return dir + "/" + name; }
   void write(const char *name, const char *text) const {
@@ -37,6 +45,9 @@ class FileTest : public ::testing::Test {
   std::string dir;
 };
 
+// Whether the host writes its paths with drive letters and backslashes.
+const bool kDrives = os_separator() == '\\';
+
 std::string take(char *s) {
   std::string r = s ? s : "(none)";
   mem_free(s);
@@ -45,9 +56,11 @@ std::string take(char *s) {
 
 // As the unprivileged user, so that permission bits count even when the
 // tests run as root.
+#ifdef __linux__
 void drop_privileges() {
   if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(200);
 }
+#endif
 
 }  // namespace
 
@@ -102,9 +115,35 @@ TEST(PathTest, LastAndHostForm) {
   EXPECT_EQ(path_last(static_cast<const char *>(nullptr)), nullptr);
   char *h = path_to_host(p);
   EXPECT_NE(h, p);
-  EXPECT_EQ(take(h), "a/b/c.gif");
-  EXPECT_EQ(take(path_from_host("/x/y")), "/x/y");
+  EXPECT_EQ(take(h), kDrives ? "a\\b\\c.gif" : "a/b/c.gif");
+  EXPECT_EQ(take(path_from_host("/x/y")), "/x/y") << "a host that writes '\\' takes '/' too";
 }
+
+// Host paths of a system with drive letters and backslashes, both ways;
+// on one without, the toolkit form is the host form.
+TEST(PathTest, HostFormBothWaysAndAbsolutePaths) {
+  const struct {
+    const char *host, *toolkit;
+    int absolute;
+  } cases[] = {
+      {"Z:\\games\\kettlerain.exe", "Z:/games/kettlerain.exe", 1},
+      {"c:\\x", "c:/x", 1},
+      {"games\\kettlerain.exe", "games/kettlerain.exe", 0},
+      {"\\games\\x", "/games/x", 1},
+      {"C:x", "C:x", 0},
+  };
+  for (const auto &c : cases) {
+    if (kDrives) {
+      EXPECT_EQ(take(path_from_host(c.host)), c.toolkit) << c.host;
+      EXPECT_EQ(take(path_to_host(c.toolkit)), c.host) << c.toolkit;
+      EXPECT_EQ(path_absolute(c.toolkit), c.absolute) << c.toolkit;
+    } else {
+      EXPECT_EQ(take(path_from_host(c.host)), c.host) << c.host;
+      EXPECT_EQ(path_absolute(c.toolkit), c.toolkit[0] == '/') << c.toolkit;
+    }
+  }
+}
+
 
 TEST_F(FileTest, OpenWriteSizeRenameDelete) {
   write("one.txt", "hello");
@@ -122,18 +161,19 @@ TEST_F(FileTest, OpenWriteSizeRenameDelete) {
 
 TEST_F(FileTest, TimeIsSecondsSince1970) {
   write("t", "x");
-  struct timeval times[2] = {{1014940800, 0}, {1014940800, 999000}};
-  ASSERT_EQ(utimes(at("t").c_str(), times), 0);
+  ASSERT_TRUE(test_set_mtime(at("t"), 1014940800, 999000));
   EXPECT_EQ(file_time(at("t").c_str()), 1014940800);  // 2002-03-01 00:00:00 UTC
   EXPECT_EQ(file_time(at("missing").c_str()), -1);
 }
 
 TEST_F(FileTest, TypeBits) {
-  write("prog", "#!/bin/sh\n");
+  // Runnable: by its mode bits, or on a host with drives by its name.
+  const char *prog = kDrives ? "PROG.Exe" : "prog";
+  write(prog, "#!/bin/sh\n");
   write("data.txt", "x");
-  chmod(at("prog").c_str(), 0755);
+  chmod(at(prog).c_str(), 0755);
   chmod(at("data.txt").c_str(), 0644);
-  EXPECT_EQ(file_type(at("prog").c_str()), FILE_RUNNABLE | FILE_WRITABLE | FILE_EXISTS | FILE_PLAIN);
+  EXPECT_EQ(file_type(at(prog).c_str()), FILE_RUNNABLE | FILE_WRITABLE | FILE_EXISTS | FILE_PLAIN);
   EXPECT_EQ(file_type(at("data.txt").c_str()), FILE_WRITABLE | FILE_EXISTS | FILE_PLAIN);
   EXPECT_EQ(file_type(dir.c_str()), 2 + 4 + 8);
   EXPECT_EQ(file_type(at("missing").c_str()), 0);
@@ -144,7 +184,7 @@ TEST_F(FileTest, ReadOnlyBitsForAnotherUser) {
   write("GAME.EXE", "x");
   chmod(at("GAME.EXE").c_str(), 0555);
   std::string p = at("GAME.EXE");
-  EXPECT_EXIT(
+  KR_EXPECT_EXIT(
       {
         drop_privileges();
         std::_Exit(file_type(p.c_str()));
@@ -154,7 +194,7 @@ TEST_F(FileTest, ReadOnlyBitsForAnotherUser) {
   ASSERT_EQ(dir_make(at("ro").c_str()), 1);
   chmod(at("ro").c_str(), 0555);
   std::string ro = at("ro");
-  EXPECT_EXIT(
+  KR_EXPECT_EXIT(
       {
         drop_privileges();
         std::_Exit(file_type(ro.c_str()));
@@ -188,11 +228,12 @@ TEST_F(FileTest, CurrentFolder) {
   std::string before = take(dir_current());
   ASSERT_EQ(before.back(), '/');
   ASSERT_EQ(dir_change(dir.c_str()), 1);
-  char real[4096];
-  ASSERT_NE(realpath(dir.c_str(), real), nullptr);
+  const std::string real = test_real_path(dir);
+  ASSERT_NE(real, "");
   EXPECT_EQ(take(dir_current()), std::string(real) + "/");
+  // The root: of the drive on a host with drives, with one '/'.
   ASSERT_EQ(dir_change("/"), 1);
-  EXPECT_EQ(take(dir_current()), "/");
+  EXPECT_EQ(take(dir_current()), kDrives ? real.substr(0, 2) + "/" : "/");
   EXPECT_EQ(dir_change(at("missing").c_str()), 0);
   ASSERT_EQ(dir_change(before.c_str()), 1);
 }
@@ -206,8 +247,14 @@ TEST_F(FileTest, CurrentFolderLongerThanFirstBuffer) {
   }
   std::string before = take(dir_current());
   ASSERT_EQ(dir_change(deep.c_str()), 1);
-  char real[4096];
-  ASSERT_NE(realpath(deep.c_str(), real), nullptr);
+  const std::string real = test_real_path(deep);
+  ASSERT_NE(real, "");
   EXPECT_EQ(take(dir_current()), std::string(real) + "/");
   ASSERT_EQ(dir_change(before.c_str()), 1);
+  // Folders this deep are removed one by one: a host's longest path may
+  // not reach them otherwise.
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(dir_remove(deep.c_str()), 1) << deep.size() << " characters";
+    deep.erase(deep.rfind('/'));
+  }
 }

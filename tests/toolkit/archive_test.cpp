@@ -1,10 +1,14 @@
 #include "archive.h"
+#include "file.h"
+#include "mem.h"
+#include "os.h"
 #include "run_folder.h"
 #include "same_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -69,7 +73,15 @@ const std::vector<Stored> &packed() {
   return members;
 }
 
-const char *self = "/proc/self/exe";
+// This test program's own file, in toolkit form.
+std::string self_path() {
+  char *p = path_from_host(os_program_path().c_str());
+  std::string s = p;
+  mem_free(p);
+  return s;
+}
+const std::string self_file = self_path();
+const char *self = self_file.c_str();
 
 // The archive format written out directly: members, directory, length, trailer.
 std::string make_archive(const std::vector<std::pair<std::string, std::string>> &members) {
@@ -111,7 +123,15 @@ TEST(ArchiveTest, PackedProgramFindsItsMembers) {
   Found program = open_member(self, "main.exe");
   ASSERT_TRUE(program.ok);
   EXPECT_EQ(program.offset, 0);
+  // The program's own bytes come first: an ELF or a PE file; on the web the
+  // archive has a file of its own and no program in it.
+#if defined(_WIN32)
+  EXPECT_TRUE(same_bytes(program.bytes.substr(0, 2), "MZ"));
+#elif defined(__EMSCRIPTEN__)
+  EXPECT_EQ(program.bytes.size(), 0u);
+#else
   EXPECT_TRUE(same_bytes(program.bytes.substr(0, 4), "\x7f" "ELF"));
+#endif
 
   long at = static_cast<long>(program.bytes.size()) + 1;
   std::string dir = "main.exe" + std::string(1, '\0') + std::to_string(program.bytes.size()) + std::string(1, '\0');
@@ -286,8 +306,10 @@ TEST_F(ArchiveFileTest, AMemberStreamEndsWithItsMember) {
   // The end is the member's; positions are the file's.
   EXPECT_EQ(std::fseek(f, 0, SEEK_END), 0);
   EXPECT_EQ(std::ftell(f), 13);
-  EXPECT_NE(std::fseek(f, 1, SEEK_CUR), 0);
-  EXPECT_NE(std::fseek(f, 14, SEEK_SET), 0);
+  // Past the member there is nothing, not the archive's next bytes.
+  ASSERT_EQ(std::fseek(f, 14, SEEK_SET), 0);
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 0u) << "the member after it";
+  ASSERT_EQ(std::fseek(f, 13, SEEK_SET), 0);
   EXPECT_EQ(std::fseek(f, -2, SEEK_CUR), 0);
   EXPECT_EQ(std::fgetc(f), 's');
   EXPECT_EQ(std::fseek(f, 8, SEEK_SET), 0);
@@ -341,9 +363,9 @@ static void wait_until_settled(const std::vector<std::string> &paths) {
   for (int tries = 0; tries < 60; tries++) {
     bool settled = true;
     for (const std::string &p : paths) {
-      struct stat st {};
-      ASSERT_EQ(stat(p.c_str(), &st), 0) << p;
-      settled = settled && st.st_ctim.tv_sec + 2 < std::time(nullptr);
+      os_file_info st;
+      ASSERT_TRUE(os_stat(p.c_str(), &st)) << p;
+      settled = settled && st.ctime_ns / 1000000000 + 2 < std::time(nullptr);
     }
     if (settled) return;
     usleep(100000);
@@ -391,7 +413,7 @@ TEST_F(ArchiveFileTest, AChangedFileIsReadAgain) {
   }
   // Replaced by another file under the same name.
   put_file("moved", cases[0].bytes);
-  ASSERT_EQ(std::rename("moved", "prog"), 0);
+  ASSERT_EQ(file_replace("moved", "prog"), 1);
   expect_members("prog", cases[0]);
   // Many archives asked about in turn: each still gives its own members,
   // the ones asked about long ago too.
