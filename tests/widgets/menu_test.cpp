@@ -244,11 +244,19 @@ TEST_F(Menus, ItemLooks) {
     const int key_x = box_right - keys - 3;
     seen.push_back(ink_in(key_x, key_x + width_of("Ctrl-N"), slot_top(0), slot_top(0) + fh, BLACK) > 0 ? "key"
                                                                                                      : "no key");
+    // The key stands on the label's line: their capitals start on one row.
+    auto top_ink = [&](int x0, int x1) {
+      for (int y = slot_top(0) - 1; y < slot_top(0) + fh + 2; y++)  // below the frame
+        if (ink_in(x0, x1, y, y + 1, BLACK) > 0) return y;
+      return -1;
+    };
+    const int label_top = top_ink(18, 18 + width_of("New Game")), key_top = top_ink(key_x, key_x + width_of("Ctrl-N"));
+    seen.push_back(label_top == key_top ? "key level" : "key " + std::to_string(key_top - label_top) + " off");
   });
   script.up(250, 150);
   script.run_from_press(app, file_x(), TITLE_Y);
   EXPECT_EQ(seen, (std::vector<std::string>{"grey", "no black", "separator 000000 E0E0E0", "tick 000000 E0E0E0",
-                                            "key"}));
+                                            "key", "key level"}));
 }
 
 TEST_F(Menus, SubmenuOpensToTheRightAndChooses) {
@@ -270,11 +278,18 @@ TEST_F(Menus, SubmenuOpensToTheRightAndChooses) {
   MouseScript script(w);
   script.move(10, slot_y(6))
       .check([&] { seen.push_back("sub " + hex(pixel(sub_x + 6, sub_y + 2 + fh / 2))); })
+      // The opener's arrow, in the highlighted slot's ink: from 4 to 14 rows
+      // down its slot, 11 to 6 columns left of the box's edge.
+      .check([&] {
+        const int r = sub_x + 2;
+        seen.push_back("arrow " + hex(pixel(r - 10, sub_y + 9)) + " " + hex(pixel(r - 10, sub_y + 2)) + " " +
+                       hex(pixel(r - 10, sub_y + 16)) + " " + hex(pixel(r - 4, sub_y + 9)));
+      })
       .move(sub_x + 6, sub_y + 2 + fh + 1 + fh / 2)
       .up(sub_x + 6, sub_y + 2 + fh + 1 + fh / 2);
   script.run_from_press(app, file_x(), TITLE_Y);
   EXPECT_TRUE(script.finished());
-  EXPECT_EQ(seen, std::vector<std::string>{"sub E0E0E0"});
+  EXPECT_EQ(seen, (std::vector<std::string>{"sub E0E0E0", "arrow E0E0E0 000000 000000 000000"}));
   EXPECT_EQ(ran, std::vector<std::string>{"Two"});
   EXPECT_EQ(hex(pixel(sub_x + 6, sub_y + 2 + fh / 2)), hex(BLUE));
 }
