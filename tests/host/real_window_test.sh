@@ -114,11 +114,15 @@ for c in 113 87; do
 done
 echo "ok: Caps Lock: Q, w, 2, then z"
 
-# A move that is only vertical: X moves the window too.
+# A move that is only vertical, after X moved the window elsewhere: the host
+# knows where X put it, and X moves it down from there.
+xdotool windowmove --sync "$wid" $((cx + 20)) $((cy + 10)) 2>/dev/null || xdotool windowmove "$wid" $((cx + 20)) $((cy + 10))
+sleep 0.5
 xdotool key v
 wait_for '^moved window 1 client' 50 || fail "the demo did not move its window"
 read -r _ _ _ _ mx my _ _ < <(grep '^moved window 1 client' demo.out)
-[ "$mx" = "$cx" ] && [ "$my" = $((cy + 30)) ] || fail "the demo moved its window to $mx,$my, not $cx,$((cy + 30))"
+[ "$mx" = $((cx + 20)) ] && [ "$my" = $((cy + 40)) ] ||
+  fail "the demo moved its window to $mx,$my, not $((cx + 20)),$((cy + 40))"
 for _ in $(seq 30); do
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   [ "$Y" = "$my" ] && break
