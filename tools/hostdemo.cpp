@@ -9,7 +9,7 @@
 //   key window=N code=K
 //   char window=N code=C
 //   drew many | drew few        after the keys L and S (below)
-//   moved window N client X Y W H   after the key V
+//   moved window N client X Y W H border BW BH   after the key V
 //   bye
 //
 // In window one, L draws 17 lines of a window's width, too far apart to be
@@ -92,10 +92,13 @@ void draw_lines(host_window w, int top, int step, int count, host_colour c, bool
   host_release_device(w, d);
 }
 
+// The client area, and how much larger the frame is than it.
 void moved(host_window w) {
-  host_rect c{};
+  host_rect c{}, f{};
   host_window_client_rect(w, &c);
-  std::printf("moved window %d client %d %d %d %d\n", number_of(w), c.x, c.y, c.w, c.h);
+  host_window_frame_rect(w, &f);
+  std::printf("moved window %d client %d %d %d %d border %d %d\n", number_of(w), c.x, c.y, c.w, c.h, f.w - c.w,
+              f.h - c.h);
 }
 
 const char* button_name(uint32_t type) {

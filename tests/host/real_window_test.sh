@@ -120,7 +120,7 @@ xdotool windowmove --sync "$wid" $((cx + 20)) $((cy + 10)) 2>/dev/null || xdotoo
 sleep 0.5
 xdotool key v
 wait_for '^moved window 1 client' 50 || fail "the demo did not move its window"
-read -r _ _ _ _ mx my _ _ < <(grep '^moved window 1 client' demo.out)
+read -r _ _ _ _ mx my _ _ _ bw bh < <(grep '^moved window 1 client' demo.out)
 [ "$mx" = $((cx + 20)) ] && [ "$my" = $((cy + 40)) ] ||
   fail "the demo moved its window to $mx,$my, not $((cx + 20)),$((cy + 40))"
 for _ in $(seq 30); do
@@ -130,6 +130,15 @@ for _ in $(seq 30); do
 done
 [ "$X" = "$mx" ] && [ "$Y" = "$my" ] || fail "after a vertical move X shows the window at $X,$Y, the demo says $mx,$my"
 echo "ok: moved down to $X,$Y"
+# Resized by X, the window keeps its frame around the new client area.
+xdotool windowsize --sync "$wid" 340 250 2>/dev/null || xdotool windowsize "$wid" 340 250
+sleep 0.5
+xdotool key v
+for _ in $(seq 50); do [ "$(grep -c '^moved window 1 client' demo.out)" = 2 ] && break; sleep 0.1; done
+read -r _ _ _ _ _ _ rw rh _ rbw rbh < <(grep '^moved window 1 client' demo.out | tail -n1)
+[ "$rw $rh" = "340 250" ] || fail "after X resized the window the demo's client is ${rw}x$rh, not 340x250"
+[ "$rbw $rbh" = "$bw $bh" ] || fail "after a resize the frame is $rbw,$rbh larger than the client, before $bw,$bh"
+echo "ok: resized to 340 x 250 inside the same frame"
 
 # F11 under a window manager: full screen at scale 1, the picture in the
 # middle and black margins around it on every side.
