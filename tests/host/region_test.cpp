@@ -78,6 +78,8 @@ TEST(Regions, EmptyHugeAndBadInputs) {
   EXPECT_EQ(host_region_offset(h, INT32_MAX / 4, INT32_MAX / 4), HOST_REGION_SIMPLE);
   EXPECT_EQ(host_region_combine(e, h, host_region{}, HOST_RGN_AND), HOST_REGION_ERROR);
   EXPECT_EQ(host_region_combine(e, h, n, 99), HOST_REGION_ERROR);
+  EXPECT_EQ(host_region_combine(e, host_region{}, h, HOST_RGN_OR), HOST_REGION_ERROR) << "no first operand";
+  EXPECT_EQ(host_region_combine(host_region{}, h, h, HOST_RGN_OR), HOST_REGION_ERROR) << "no destination";
   EXPECT_EQ(host_region_rects(host_region{4}, nullptr, 0), 0);
   // Offsetting a very wide region keeps both edges in range, so it still
   // combines with small ones.
@@ -282,6 +284,28 @@ TEST(Regions, OffsetsNearTheCoordinateLimits) {
   EXPECT_EQ(std::vector<int32_t>({got[0].x, got[0].y, got[0].w, got[0].h}), std::vector<int32_t>({hi - 5, 0, 5, 10}));
   host_region_delete(r);
   host_region_delete(q);
+}
+
+}  // namespace
+
+namespace {
+
+// Scrolls by offsets past the coordinate limits, in either direction: what
+// would land there is gone, nothing lands anywhere else.
+TEST(Scrolls, FarPastTheLimitsMoveNothing) {
+  struct Case {
+    int dx, dy;
+  } cases[] = {{INT32_MAX - 5, 0}, {0, INT32_MAX - 5}, {INT32_MIN + 5, 3}, {2, INT32_MIN + 5}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "by " << k.dx << "," << k.dy);
+    canvas c(40, 30);
+    for (int y = 0; y < 30; y++)
+      for (int x = 0; x < 40; x++) c.set(x, y, host_colour((x * 7 + y * 13) & 0xFFFFFF));
+    host_rect box{};
+    ASSERT_EQ(host_scroll_device(c.dev, k.dx, k.dy, nullptr, nullptr, host_region{}, &box), 1);
+    for (int y = 0; y < 30; y++)
+      for (int x = 0; x < 40; x++) ASSERT_EQ(c.at(x, y), host_colour((x * 7 + y * 13) & 0xFFFFFF)) << x << "," << y;
+  }
 }
 
 }  // namespace
