@@ -199,8 +199,13 @@ using namespace hostimpl;
 
 host_backend host_start() {
   const char* v = std::getenv("KR_HOST");
+#ifdef __EMSCRIPTEN__
+  host_backend want = HOST_BACKEND_WEB;
+#else
   host_backend want = HOST_BACKEND_SDL;
+#endif
   if (v && std::strcmp(v, "headless") == 0) want = HOST_BACKEND_HEADLESS;
+  if (v && std::strcmp(v, "web") == 0) want = HOST_BACKEND_WEB;
   return host_start_backend(want);
 }
 
@@ -211,7 +216,11 @@ host_backend host_start_backend(host_backend which) {
   // The sdl backend overlaps its own start with it.
   if (which == HOST_BACKEND_HEADLESS) fonts_warm_up();
   const backend_ops* ops = nullptr;
+#ifdef __EMSCRIPTEN__
+  if (which == HOST_BACKEND_WEB) ops = &web_backend();
+#else
   if (which == HOST_BACKEND_SDL) ops = &sdl_backend();
+#endif
   if (which == HOST_BACKEND_HEADLESS) {
     ops = &headless_backend();
     headless().screen_w = s.screen_w;
@@ -366,6 +375,7 @@ int host_help_open(const char* help_file, const char* keyword) {
   std::string file = help_file;
   for (char& c : file)
     if (c == '\\') c = '/';
+  if (const backend_ops* b = backend(); b && b->help_open) return b->help_open(file.c_str(), keyword) ? 1 : 0;
   std::string viewer = "krhelp";
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);

@@ -61,10 +61,15 @@ enum class host_palette : uint32_t {};
 // ---------------------------------------------------------------------------
 // Backend start and stop
 
-enum host_backend : int { HOST_BACKEND_NONE = 0, HOST_BACKEND_SDL = 1, HOST_BACKEND_HEADLESS = 2 };
+enum host_backend : int {
+  HOST_BACKEND_NONE = 0,
+  HOST_BACKEND_SDL = 1,
+  HOST_BACKEND_HEADLESS = 2,
+  HOST_BACKEND_WEB = 3,  // canvases on a web page (programs built with emscripten)
+};
 
-// Starts the backend named by the environment variable KR_HOST ("sdl" or
-// "headless"; default "sdl"). Returns the backend started, or
+// Starts the backend named by the environment variable KR_HOST ("sdl",
+// "headless" or "web"; default "sdl", in a web page "web"). Returns the backend started, or
 // HOST_BACKEND_NONE when none could start (for sdl: no display). Calling it
 // while a backend runs returns that backend.
 host_backend host_start();
