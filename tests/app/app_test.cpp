@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 #include "file.h"
 #include "input.h"
+#include "os.h"
 #include "utf8.h"
 
 namespace {
@@ -28,6 +29,20 @@ TEST_F(HeadlessApp, RelativeProgramPathBecomesAbsolute) {
   const std::string expected = std::string(cwd) + "prog";
   EXPECT_EQ(std::string(other->program_path), expected);
   EXPECT_EQ(other->has_archive, 0);
+  string_free(cwd);
+  app_del(other);
+}
+
+// A program started by its full host path finds itself there, not under
+// the current folder.
+TEST_F(HeadlessApp, ProgramStartedByItsFullHostPathFindsItselfThere) {
+  const bool kDrives = os_separator() == '\\';
+  char name[] = "Z:\\games\\kettlerain.exe";
+  char *argv[] = {name, nullptr};
+  App *other = app_new(1, argv);
+  char *cwd = dir_current();
+  EXPECT_EQ(std::string(other->program_path),
+            kDrives ? std::string("Z:/games/kettlerain.exe") : std::string(cwd) + "Z:\\games\\kettlerain.exe");
   string_free(cwd);
   app_del(other);
 }

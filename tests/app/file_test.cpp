@@ -1,5 +1,6 @@
 #include "file.h"
 #include "mem.h"
+#include "os.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,9 @@ class FileTest : public ::testing::Test {
   }
   std::string dir;
 };
+
+// Whether the host writes its paths with drive letters and backslashes.
+const bool kDrives = os_separator() == '\\';
 
 std::string take(char *s) {
   std::string r = s ? s : "(none)";
@@ -102,9 +106,35 @@ TEST(PathTest, LastAndHostForm) {
   EXPECT_EQ(path_last(static_cast<const char *>(nullptr)), nullptr);
   char *h = path_to_host(p);
   EXPECT_NE(h, p);
-  EXPECT_EQ(take(h), "a/b/c.gif");
-  EXPECT_EQ(take(path_from_host("/x/y")), "/x/y");
+  EXPECT_EQ(take(h), kDrives ? "a\\b\\c.gif" : "a/b/c.gif");
+  EXPECT_EQ(take(path_from_host("/x/y")), kDrives ? "\\x\\y" : "/x/y");
 }
+
+// Host paths of a system with drive letters and backslashes, both ways;
+// on one without, the toolkit form is the host form.
+TEST(PathTest, HostFormBothWaysAndAbsolutePaths) {
+  const struct {
+    const char *host, *toolkit;
+    int absolute;
+  } cases[] = {
+      {"Z:\\games\\kettlerain.exe", "Z:/games/kettlerain.exe", 1},
+      {"c:\\x", "c:/x", 1},
+      {"games\\kettlerain.exe", "games/kettlerain.exe", 0},
+      {"\\games\\x", "/games/x", 1},
+      {"C:x", "C:x", 0},
+  };
+  for (const auto &c : cases) {
+    if (kDrives) {
+      EXPECT_EQ(take(path_from_host(c.host)), c.toolkit) << c.host;
+      EXPECT_EQ(take(path_to_host(c.toolkit)), c.host) << c.toolkit;
+      EXPECT_EQ(path_absolute(c.toolkit), c.absolute) << c.toolkit;
+    } else {
+      EXPECT_EQ(take(path_from_host(c.host)), c.host) << c.host;
+      EXPECT_EQ(path_absolute(c.toolkit), c.toolkit[0] == '/') << c.toolkit;
+    }
+  }
+}
+
 
 TEST_F(FileTest, OpenWriteSizeRenameDelete) {
   write("one.txt", "hello");

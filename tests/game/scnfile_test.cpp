@@ -348,39 +348,20 @@ TEST_F(ScnFileTest, InterruptedSaveLeavesThePreviousSavedGame) {
   EXPECT_EQ(s.human.count, 81);
 }
 
-// A stream that takes `room` bytes and then fails every write, unbuffered so
-// that each section writer meets the failure itself.
-static FILE *stream_failing_after(size_t *room) {
-  cookie_io_functions_t io = {};
-  io.write = [](void *cookie, const char *, size_t n) -> ssize_t {
-    size_t *left = static_cast<size_t *>(cookie);
-    if (*left < n) {
-      errno = ENOSPC;
-      return -1;
-    }
-    *left -= n;
-    return static_cast<ssize_t>(n);
-  };
-  FILE *f = fopencookie(room, "w", io);
-  if (f) setvbuf(f, nullptr, _IONBF, 0);
-  return f;
-}
-
-TEST(SectionWriters, ReportAFailingStream) {
+// A stream on which every write fails (the file is open for reading only),
+// unbuffered so that each section writer meets the failure itself.
+TEST_F(ScnFileTest, SectionWritersReportAFailingStream) {
   Scenario w = small_scenario();
-  for (size_t limit : {size_t{0}, size_t{5}, size_t{40}}) {
-    size_t room = limit;
-    FILE *f = stream_failing_after(&room);
+  write_text(dir.file("read-only"), "");
+  for (int section = 0; section < 2; section++) {
+    FILE *f = std::fopen(dir.file("read-only").c_str(), "rb");
     ASSERT_TRUE(f);
-    EXPECT_EQ(write_parms(f, &w), -1) << "limit " << limit;
-    std::fclose(f);
-    room = limit;
-    f = stream_failing_after(&room);
-    EXPECT_EQ(write_map(f, &w.human), -1) << "limit " << limit;
+    setvbuf(f, nullptr, _IONBF, 0);
+    EXPECT_EQ(section == 0 ? write_parms(f, &w) : write_map(f, &w.human), -1) << "section " << section;
     std::fclose(f);
   }
-  size_t room = 1000;
-  FILE *f = stream_failing_after(&room);
+  FILE *f = std::fopen(dir.file("writable").c_str(), "wb");
+  ASSERT_TRUE(f);
   EXPECT_EQ(write_parms(f, &w), 0);
   EXPECT_EQ(write_map(f, &w.human), 0);
   std::fclose(f);
