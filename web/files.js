@@ -39,9 +39,21 @@ Module['preRun'] = (Module['preRun'] || []).concat(function () {
   var later = function () {
     if (!pending) { pending = true; setTimeout(store, 0); }
   };
+  // Files the packed data makes are the game's own; those the program
+  // opens for writing once it runs are the player's.
+  var watching = false;
+  addOnPreMain(function () { watching = true; });
+  var open = FS.open;
+  FS.open = function (path, flags) {
+    var f = typeof flags === 'string' ? FS.modeStringToFlags(flags) : flags;
+    var name = watching && (f & 3) && typeof path === 'string' ? inGame(path) : null;
+    var r = open.apply(this, arguments);
+    if (name) own[name] = true;
+    return r;
+  };
   var close = FS.close;
   FS.close = function (stream) {
-    var name = (stream.flags & 3) ? inGame(stream.path) : null;
+    var name = watching && (stream.flags & 3) ? inGame(stream.path) : null;
     var r = close.apply(this, arguments);
     if (name) { own[name] = true; later(); }
     return r;
@@ -50,6 +62,7 @@ Module['preRun'] = (Module['preRun'] || []).concat(function () {
   FS.rename = function (from, to) {
     var a = inGame(from), b = inGame(to);
     var r = rename.apply(this, arguments);
+    if (!watching) return r;
     if (a && own[a]) delete own[a];
     if (b) own[b] = true;
     if (a || b) later();
@@ -59,7 +72,7 @@ Module['preRun'] = (Module['preRun'] || []).concat(function () {
   FS.unlink = function (path) {
     var name = inGame(path);
     var r = unlink.apply(this, arguments);
-    if (name && own[name]) { delete own[name]; later(); }
+    if (watching && name && own[name]) { delete own[name]; later(); }
     return r;
   };
   addRunDependency('kr-store');

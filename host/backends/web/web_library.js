@@ -15,7 +15,9 @@ mergeInto(LibraryManager.library, {
     order: [],      // ids, back to front
     events: [],     // [type, id, a, b, c, d]
     wake: null,     // resumes the program waiting in kr_web_wait
+    waiting: 0,     // what the program waits for: -1 input, else milliseconds
     timer: 0,
+    firstFrame: 0,  // performance.now() of the first picture shown
     audio: null,
     source: null,
     clipboard: '',
@@ -103,6 +105,7 @@ mergeInto(LibraryManager.library, {
 
   kr_web_start__deps: ['$KR'],
   kr_web_start: function () {
+    if (typeof document === 'undefined') return 0;  // not in a page
     var screen = (Module['krScreen'] && Module['krScreen']()) || document.getElementById('kr-screen');
     if (!screen) {
       screen = document.createElement('div');
@@ -110,6 +113,10 @@ mergeInto(LibraryManager.library, {
       document.body.appendChild(screen);
     }
     KR.screen = screen;
+    // For the page and its tests: whether the program waits for input with
+    // nothing left to do, and when it first showed a picture.
+    Module['krIdle'] = function () { return !!KR.wake && KR.waiting < 0 && !KR.events.length; };
+    Module['krFirstFrame'] = function () { return KR.firstFrame; };
     var keyed = function (down) {
       return function (e) {
         var k = KR.key(e);
@@ -138,7 +145,7 @@ mergeInto(LibraryManager.library, {
   kr_web_set_scale__deps: ['$KR'],
   kr_web_set_scale: function (n) { KR.scale = n; },
 
-  kr_web_window_create__deps: ['$KR'],
+  kr_web_window_create__deps: ['$KR', 'kr_web_window_title'],
   kr_web_window_create: function (id, style, title) {
     id = id >>> 0;
     var frame = document.createElement('div');
@@ -227,7 +234,7 @@ mergeInto(LibraryManager.library, {
     KR.wins[id] = {frame: frame, canvas: canvas, caption: caption, text: text, ctx: canvas.getContext('2d'),
                    owner: 0, style: style, fx: 0, fy: 0};
     KR.order.unshift(id);
-    kr_web_window_title(id, title);
+    _kr_web_window_title(id, title);
     KR.screen.appendChild(frame);
     KR.restack();
   },
@@ -306,6 +313,7 @@ mergeInto(LibraryManager.library, {
     if (!win || w < 1 || h < 1) return;
     var data = new Uint8ClampedArray(HEAPU8.buffer, pixels, w * h * 4);
     win.ctx.putImageData(new ImageData(data, w, h), x, y);
+    if (!KR.firstFrame) KR.firstFrame = performance.now();
   },
 
   kr_web_take__deps: ['$KR'],
@@ -331,6 +339,7 @@ mergeInto(LibraryManager.library, {
         return;
       }
       KR.wake = done;
+      KR.waiting = ms;
       if (ms > 0) KR.timer = setTimeout(function () { KR.timer = 0; KR.wake = null; done(); }, ms);
     });
   },
