@@ -1,36 +1,14 @@
-// What the page tests share: a static server for a site folder on a free
-// port of 127.0.0.1, Debian's Chromium found on PATH, and a PNG reader.
+// What the page tests share: a static server for site folders, Debian's
+// Chromium found on PATH, and a PNG reader.
 import { chromium } from 'playwright-core';
+import { serve as serveRoots } from '../serve.mjs';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream', '.png': 'image/png' };
-
-// Serves the files of each root; a request names a file of the first root
-// that has it. Resolves to {url, close}.
+// Serves the site folders on a free port of 127.0.0.1: {url, close}.
 export function serve(...roots) {
-  const server = http.createServer((req, res) => {
-    let name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
-    if (name.endsWith('/')) name += 'index.html';
-    for (const root of roots) {
-      const file = path.join(root, path.normalize(name));
-      if (!file.startsWith(path.resolve(root) + path.sep)) break;
-      if (fs.existsSync(file) && fs.statSync(file).isFile()) {
-        res.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream',
-                             'cache-control': 'no-store' });
-        fs.createReadStream(file).pipe(res);
-        return;
-      }
-    }
-    res.writeHead(404);
-    res.end();
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
-    url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close(),
-  })));
+  return serveRoots(roots);
 }
 
 export function findChromium() {
