@@ -188,7 +188,8 @@ host_backend host_start_backend(host_backend which) {
   const backend_ops* ops = nullptr;
 #ifdef __EMSCRIPTEN__
   if (which == HOST_BACKEND_WEB) ops = &web_backend();
-#else
+#endif
+#if KR_HOST_SDL
   if (which == HOST_BACKEND_SDL) ops = &sdl_backend();
 #endif
   if (which == HOST_BACKEND_HEADLESS) {
@@ -209,6 +210,10 @@ host_backend host_start_backend(host_backend which) {
 void host_stop() {
   core_services& s = svc();
   if (!s.ops) return;
+  // The font helpers end with the host, before the program's exit: an exit
+  // handler that waits for them runs while the C runtime holds its exit
+  // lock, and a helper that needs that lock would then wait for ever.
+  fonts_warm_up_done();
   windows_shutdown();
   script_clear();
   host_record_stop();

@@ -1,13 +1,11 @@
 // krmkicon: writes the game's icon as PNG files laid out like an icon theme.
 //
 //   krmkicon OUTDIR SIZE...   writes OUTDIR/SIZExSIZE/apps/kettlerain.png
-#include <cerrno>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "icon.h"
 #include "png_write.h"
@@ -15,10 +13,9 @@
 namespace {
 
 bool make_dirs(const std::string &path) {
-  for (size_t i = 1; i <= path.size(); i++)
-    if (i == path.size() || path[i] == '/')
-      if (mkdir(path.substr(0, i).c_str(), 0755) != 0 && errno != EEXIST) return false;
-  return true;
+  std::error_code failed;
+  std::filesystem::create_directories(path, failed);
+  return !failed;
 }
 
 bool write_icon(const std::string &out, int size) {

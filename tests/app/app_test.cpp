@@ -1,5 +1,6 @@
 // The App: start-up without a program path, the main loop's end, timers,
 // the modal mouse wait and the clipboard's line ends.
+#include "portable.h"
 #include <cstring>
 
 #include "app_fixture.h"
@@ -186,10 +187,10 @@ TEST_F(HeadlessApp, ServicesReachTheHost) {
 
 TEST(AppWithoutHost, HasNoHostWhenNoWindowSystemStarts) {
   // A real-window backend with no video driver it can use.
-  setenv("KR_HOST", "sdl", 1);
-  setenv("SDL_VIDEODRIVER", "none-such", 1);
+  test_setenv("KR_HOST", "sdl");
+  test_setenv("SDL_VIDEODRIVER", "none-such");
   App *app = app_new(0, nullptr);
-  unsetenv("SDL_VIDEODRIVER");
+  test_unsetenv("SDL_VIDEODRIVER");
   ASSERT_EQ(app->host, 0);
   EXPECT_EQ(app->screen.width, 0);
   EXPECT_EQ(app_set_clipboard(app, "x"), 0);

@@ -1,5 +1,6 @@
 // Keyboard play on the target selection and strike screens, the command
 // line, and a muted strike.
+#include "portable.h"
 #include "strike_fixture.h"
 
 #include "keys.h"
@@ -121,8 +122,8 @@ TEST_F(KeysTest, KeysOtherScreensIgnoreChangeNothing) {
 }
 
 TEST(Options, CommandLines) {
-  unsetenv("KR_SCALE");
-  unsetenv("KR_MUTE");
+  test_unsetenv("KR_SCALE");
+  test_unsetenv("KR_MUTE");
   struct Case {
     std::vector<const char *> args;
     int status;
@@ -156,10 +157,11 @@ TEST(Options, CommandLines) {
       shown += std::string(" ") + a;
     }
     SCOPED_TRACE(shown);
-    char out_buf[4096] = {}, err_buf[4096] = {};
-    FILE *out = fmemopen(out_buf, sizeof out_buf - 1, "w"), *err = fmemopen(err_buf, sizeof err_buf - 1, "w");
+    FILE *out = std::tmpfile(), *err = std::tmpfile();
+    ASSERT_TRUE(out && err);
     Options o;
     int status = options_parse(int(argv.size()), argv.data(), &o, out, err);
+    const std::string out_buf = test_stream_text(out), err_buf = test_stream_text(err);
     std::fclose(out);
     std::fclose(err);
     EXPECT_EQ(status, k.status);
@@ -184,21 +186,21 @@ TEST(Options, EnvironmentGivesDefaultsTheOptionsOverride) {
   char *argv1[] = {const_cast<char *>("kettlerain"), const_cast<char *>("--scale=4"), nullptr};
   FILE *null = std::fopen("/dev/null", "w");
   Options o;
-  setenv("KR_SCALE", "3", 1);
-  setenv("KR_MUTE", "1", 1);
+  test_setenv("KR_SCALE", "3");
+  test_setenv("KR_MUTE", "1");
   EXPECT_EQ(options_parse(1, argv0, &o, null, null), OPTIONS_RUN);
   EXPECT_EQ(o.scale, 3);
   EXPECT_EQ(o.mute, 1);
   EXPECT_EQ(options_parse(2, argv1, &o, null, null), OPTIONS_RUN);
   EXPECT_EQ(o.scale, 4);
   // A bad KR_SCALE is left aside; KR_MUTE other than 1 does not mute.
-  setenv("KR_SCALE", "big", 1);
-  setenv("KR_MUTE", "0", 1);
+  test_setenv("KR_SCALE", "big");
+  test_setenv("KR_MUTE", "0");
   EXPECT_EQ(options_parse(1, argv0, &o, null, null), OPTIONS_RUN);
   EXPECT_EQ(o.scale, 0);
   EXPECT_EQ(o.mute, 0);
-  unsetenv("KR_SCALE");
-  unsetenv("KR_MUTE");
+  test_unsetenv("KR_SCALE");
+  test_unsetenv("KR_MUTE");
   std::fclose(null);
 }
 

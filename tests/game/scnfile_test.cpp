@@ -1,3 +1,4 @@
+#include "portable.h"
 #include "board.h"
 #include "game_fixture.h"
 #include "log.h"
@@ -10,8 +11,12 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#ifdef __linux__
 #include <sys/resource.h>
+#endif
+#ifdef __linux__
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 namespace {
@@ -83,6 +88,8 @@ TEST_F(ScnFileTest, ReturnCodes) {
 // Only a regular file is read: a FIFO, a device or a folder counts as no
 // file at all, at once, and a link to a regular file is followed.
 TEST_F(ScnFileTest, WhatIsNotARegularFileCannotBeOpened) {
+  KR_TEST_LINUX_ONLY("FIFOs, /dev/null and symbolic links");
+#ifdef __linux__
   FifoGuard fifo(dir.file("fifo.sav"), std::chrono::milliseconds(1000));
   ASSERT_TRUE(fifo.made());
   std::filesystem::create_directory(dir.file("folder.sav"));
@@ -94,6 +101,7 @@ TEST_F(ScnFileTest, WhatIsNotARegularFileCannotBeOpened) {
   write_text(dir.file("real.map"), std::string(kParms) + kHuman + kComp);
   std::filesystem::create_symlink(dir.file("real.map"), dir.file("link.map"));
   EXPECT_EQ(read_scnfile(dir.file("link.map").c_str(), &s), 0);
+#endif
 }
 
 TEST_F(ScnFileTest, ReadsValuesAndEntries) {
@@ -315,6 +323,8 @@ TEST_F(ScnFileTest, SaveThatCannotStartOrFinishKeepsTheOldState) {
 // A save cut off after a number of bytes (the file size limit of a child
 // process) fails and leaves the previous saved game exactly as it was.
 TEST_F(ScnFileTest, InterruptedSaveLeavesThePreviousSavedGame) {
+  KR_TEST_LINUX_ONLY("a file-size limit in a forked child");
+#ifdef __linux__
   Scenario old = small_scenario();
   ASSERT_EQ(write_scnfile(dir.file("game.sav").c_str(), &old), 0);
   const std::string before = read_text(dir.file("game.sav"));
@@ -346,6 +356,7 @@ TEST_F(ScnFileTest, InterruptedSaveLeavesThePreviousSavedGame) {
   ASSERT_EQ(write_scnfile(dir.file("game.sav").c_str(), &w), 0);
   ASSERT_EQ(read_scnfile(dir.file("game.sav").c_str(), &s), 0);
   EXPECT_EQ(s.human.count, 81);
+#endif
 }
 
 // A stream on which every write fails (the file is open for reading only),

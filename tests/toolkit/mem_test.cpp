@@ -1,3 +1,4 @@
+#include "portable.h"
 #include "mem.h"
 #include "mem_private.h"
 #include "run_folder.h"
@@ -36,7 +37,7 @@ using MemLogTest = RunFolderTest;
 
 TEST_F(MemLogTest, HeaderOncePerRun) {
   for (int run = 0; run < 2; run++) {
-    EXPECT_EXIT(
+    KR_EXPECT_EXIT(
         {
           mem_error_log("first %d\n", 1);
           mem_error_log("second %s\n", "x");
@@ -59,14 +60,14 @@ TEST_F(MemLogTest, HeaderOncePerRun) {
 
 TEST_F(MemLogTest, OutOfMemoryExitsWithStatusOne) {
   if (KR_TEST_ASAN) GTEST_SKIP() << "AddressSanitizer rejects the impossible request itself";
-  const long huge = 1L << 62;
+  [[maybe_unused]] const long long huge = 1LL << 62;
   struct Case {
     bool realloc;
     const char *line;
   } cases[] = {{false, "  app_alloc: ran out of memory."}, {true, "  app_realloc: ran out of memory."}};
   for (const Case &c : cases) {
     std::remove("apperror.txt");
-    EXPECT_EXIT(
+    KR_EXPECT_EXIT(
         {
           if (c.realloc)
             mem_realloc(mem_alloc(16), huge);
