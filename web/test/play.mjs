@@ -187,6 +187,42 @@ try {
     errors.length ? fail(`${what}: page errors: ${errors.join('; ')}`) : ok(`${what}: no page errors`);
     await context.close();
   }
+  // The help opens in the page at its first topic and goes on with Next;
+  // a window dragged by its caption takes its clicks where it now is.
+  {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 }, deviceScaleFactor: 1 });
+    const page = await context.newPage();
+    await page.goto(`${server.url}?args=--seed%20${SEED}`);
+    const main = await canvasOf(page, "Vorli's Kettlerain");
+    await idle(page);
+    await page.keyboard.press('Control+KeyH');
+    const help = page.locator('#kr-help');
+    await help.waitFor({ state: 'visible', timeout: 10000 });
+    const first = await help.getAttribute('data-topic');
+    await help.getByText('Next', { exact: true }).click();
+    const next = await help.getAttribute('data-topic');
+    first === 'introduction' && next === 'starting' && (await help.textContent()).includes('Choose New Game')
+      ? ok('Help shows "introduction" in the page, and Next "starting"')
+      : fail(`help: topics ${first}, ${next}`);
+    await help.getByText('\u00d7', { exact: true }).click();
+    const before = await main.locator('canvas').boundingBox();
+    const cap = await main.locator('.kr-caption').boundingBox();
+    await page.mouse.move(cap.x + 100, cap.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(cap.x + 140, cap.y + 35, { steps: 4 });
+    await page.mouse.up();
+    await idle(page);
+    const after = await main.locator('canvas').boundingBox();
+    after.x - before.x === 40 && after.y - before.y === 30
+      ? ok('the caption drags the window') : fail(`the window moved by ${after.x - before.x},${after.y - before.y}`);
+    const windows = await page.locator('.kr-window').filter({ visible: true }).count();
+    await page.mouse.click(after.x + 15.5, after.y + 12.5);  // the File menu
+    await idle(page);
+    const menu = await page.locator('.kr-window').filter({ visible: true }).count();
+    menu === windows + 1 ? ok('a click on the moved window opens its File menu')
+      : fail(`after the click on File ${menu} windows are shown, ${windows} before`);
+    await context.close();
+  }
 } finally {
   await browser.close();
   server.close();
