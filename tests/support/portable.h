@@ -36,8 +36,10 @@ inline std::string test_make_temp_dir(const char *prefix) {
   static std::mt19937 rng{std::random_device{}()};
   static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::error_code ec;
-  const std::string base = std::filesystem::temp_directory_path(ec).generic_string() + "/" + prefix;
+  std::string base = std::filesystem::temp_directory_path(ec).generic_string();
   if (ec) return "";
+  if (base.empty() || base.back() != '/') base += '/';
+  base += prefix;
   for (int attempt = 0; attempt < 100; attempt++) {
     std::string path = base;
     for (int i = 0; i < 6; i++) path += letters[rng() % 36];
