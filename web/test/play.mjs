@@ -140,7 +140,7 @@ async function play(page, lines, shots, what) {
 
 // The trace, apart from addresses, is the headless program's.
 function compareTrace(log, file, what) {
-  const strip = (t) => t.replace(/\b(0x)?[0-9a-f]*[0-9][0-9a-f]*[a-f][0-9a-f]*\b|\b(0x)?[0-9a-f]*[a-f][0-9a-f]*[0-9][0-9a-f]*\b/g, 'ADDR')
+  const strip = (t) => t.replace(/\b(0x[0-9a-fA-F]+|[0-9a-f]{5,})\b/g, 'ADDR')
     .split('\n').filter(Boolean);
   const web = strip(log), headless = strip(fs.readFileSync(file, 'utf8'));
   const differs = web.findIndex((l, k) => l !== headless[k]);
@@ -215,12 +215,15 @@ try {
     const after = await main.locator('canvas').boundingBox();
     after.x - before.x === 40 && after.y - before.y === 30
       ? ok('the caption drags the window') : fail(`the window moved by ${after.x - before.x},${after.y - before.y}`);
-    const windows = await page.locator('.kr-window').filter({ visible: true }).count();
-    await page.mouse.click(after.x + 15.5, after.y + 12.5);  // the File menu
+    // The File menu drops down below its title where the window now is.
+    const shut = decodePng(await main.locator('canvas').screenshot());
+    await page.mouse.click(after.x + 15.5, after.y + 12.5);
     await idle(page);
-    const menu = await page.locator('.kr-window').filter({ visible: true }).count();
-    menu === windows + 1 ? ok('a click on the moved window opens its File menu')
-      : fail(`after the click on File ${menu} windows are shown, ${windows} before`);
+    const open = decodePng(await main.locator('canvas').screenshot());
+    let changed = 0;
+    for (let y = 24; y < 80; y++) for (let x = 2; x < 100; x++) if (shut.rgb[y * shut.width + x] !== open.rgb[y * open.width + x]) changed++;
+    changed > 200 ? ok('a click on the moved window opens its File menu')
+      : fail(`the click on File of the moved window changed ${changed} pixels below it`);
     await context.close();
   }
 } finally {
