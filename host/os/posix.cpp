@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include <dirent.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -153,7 +156,20 @@ bool os_dir_close(os_dir *d) {
   return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// The program's file as the page or Node names it (Module.thisProgram):
+// /proc/self/exe there is the JavaScript engine.
+EM_JS(int, web_this_program, (char *buf, int size), {
+  return typeof thisProgram === 'string' ? stringToUTF8(thisProgram, buf, size) : 0;
+});
+#endif
+
 std::string os_program_path() {
+#ifdef __EMSCRIPTEN__
+  char name[PATH_MAX + 1];
+  const int length = web_this_program(name, int(sizeof name));
+  if (length > 0 && name[0] == '/') return std::string(name, size_t(length));
+#endif
   char self[PATH_MAX + 1];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return "";

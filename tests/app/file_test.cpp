@@ -160,14 +160,7 @@ TEST_F(FileTest, OpenWriteSizeRenameDelete) {
 
 TEST_F(FileTest, TimeIsSecondsSince1970) {
   write("t", "x");
-#ifdef _WIN32
-  namespace chr = std::chrono;
-  std::filesystem::last_write_time(
-      at("t"), chr::file_clock::from_sys(chr::sys_seconds(chr::seconds(1014940800)) + chr::microseconds(999000)));
-#else
-  struct timeval times[2] = {{1014940800, 0}, {1014940800, 999000}};
-  ASSERT_EQ(utimes(at("t").c_str(), times), 0);
-#endif
+  ASSERT_TRUE(test_set_mtime(at("t"), 1014940800, 999000));
   EXPECT_EQ(file_time(at("t").c_str()), 1014940800);  // 2002-03-01 00:00:00 UTC
   EXPECT_EQ(file_time(at("missing").c_str()), -1);
 }

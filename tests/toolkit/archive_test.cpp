@@ -71,7 +71,9 @@ const std::vector<Stored> &packed() {
   return members;
 }
 
-const char *self = "/proc/self/exe";
+// This test program's own file, which carries the archive the build packed.
+const std::string self_path = os_program_path();
+const char *const self = self_path.c_str();
 
 // The archive format written out directly: members, directory, length, trailer.
 std::string make_archive(const std::vector<std::pair<std::string, std::string>> &members) {
@@ -113,7 +115,15 @@ TEST(ArchiveTest, PackedProgramFindsItsMembers) {
   Found program = open_member(self, "main.exe");
   ASSERT_TRUE(program.ok);
   EXPECT_EQ(program.offset, 0);
+  // The program's own bytes come first: an ELF or a PE file; on the web the
+  // archive has a file of its own and no program in it.
+#if defined(_WIN32)
+  EXPECT_TRUE(same_bytes(program.bytes.substr(0, 2), "MZ"));
+#elif defined(__EMSCRIPTEN__)
+  EXPECT_EQ(program.bytes.size(), 0u);
+#else
   EXPECT_TRUE(same_bytes(program.bytes.substr(0, 4), "\x7f" "ELF"));
+#endif
 
   long at = static_cast<long>(program.bytes.size()) + 1;
   std::string dir = "main.exe" + std::string(1, '\0') + std::to_string(program.bytes.size()) + std::string(1, '\0');
