@@ -26,6 +26,7 @@ Module['preRun'] = (Module['preRun'] || []).concat(function () {
       if (name !== '.' && name !== '..' && !own[name]) FS.unlink(STORE + '/' + name);
     });
     Object.keys(own).forEach(function (name) {
+      if (!own[name]) return;
       try { copy(GAME + '/' + name, STORE + '/' + name); } catch (e) { delete own[name]; }
     });
     Module['krStoring'] = (Module['krStoring'] || 0) + 1;

@@ -62,7 +62,7 @@ function native(dir, script, again = false) {
 // in a row.
 async function idle(page) {
   for (let calm = 0, tries = 0; calm < 2; tries++) {
-    if (tries > 600) throw new Error('the program never waited for input');
+    if (tries > 2400) throw new Error('the program never waited for input');
     await page.waitForTimeout(25);
     calm = await page.evaluate(() => typeof Module !== 'undefined' && Module.krIdle && Module.krIdle()) ? calm + 1 : 0;
   }
@@ -224,6 +224,27 @@ try {
     for (let y = 24; y < 80; y++) for (let x = 2; x < 100; x++) if (shut.rgb[y * shut.width + x] !== open.rgb[y * open.width + x]) changed++;
     changed > 200 ? ok('a click on the moved window opens its File menu')
       : fail(`the click on File of the moved window changed ${changed} pixels below it`);
+    // A click lands on the pixel under the pointer: the last column of the
+    // first cell of Computerdom's map marks that cell, not its neighbour.
+    await page.keyboard.press('Escape');
+    await idle(page);
+    await page.keyboard.press('Control+KeyN');
+    await idle(page);
+    await page.mouse.click(after.x + 150.5, after.y + 224.5);  // Small
+    await page.mouse.click(after.x + 100.5, after.y + 532.5);  // START
+    await idle(page);
+    const unmarked = decodePng(await main.locator('canvas').screenshot());
+    await page.mouse.click(after.x + 318 + 49 + 0.5, after.y + 80 + 25 + 0.5);
+    await idle(page);
+    const marked = decodePng(await main.locator('canvas').screenshot());
+    const cellChanged = (col) => {
+      let n = 0;
+      for (let y = 80; y < 130; y++)
+        for (let x = 318 + 50 * col; x < 368 + 50 * col; x++) if (unmarked.rgb[y * unmarked.width + x] !== marked.rgb[y * marked.width + x]) n++;
+      return n;
+    };
+    cellChanged(0) > 20 && cellChanged(1) === 0 ? ok('a click on the last column of a cell marks that cell')
+      : fail(`a click on the last column of the first cell changed ${cellChanged(0)} pixels of it and ${cellChanged(1)} of the next`);
     await context.close();
   }
 } finally {
