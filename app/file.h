@@ -16,9 +16,9 @@ enum {
 // A folder listing in progress (dir_open, dir_next, dir_close).
 struct DirList;
 
-// A copy of a toolkit path in the host's form.
+// A copy of a toolkit path in the host's form: '/' becomes the host's separator.
 char *path_to_host(const char *path);
-// A copy of a host path in the toolkit's form.
+// A copy of a host path in the toolkit's form: the host's separator becomes '/'.
 char *path_from_host(const char *path);
 // folder + '/' (unless folder is empty or ends in '/') + name, normalised.
 char *path_join(const char *folder, const char *name);
@@ -37,6 +37,9 @@ inline char *path_last(char *path) { return const_cast<char *>(path_last(const_c
 char *dir_current();
 // Makes path the current folder; 1 or 0.
 int dir_change(const char *path);
+// The folder for temporary files in toolkit form, without a '/' at its end
+// (TMPDIR when absolute, else /tmp; the user's temporary folder on Windows).
+char *dir_temp();
 
 // Opens a file with a standard stream mode ("rb", "wb", ...); none on failure.
 FILE *file_open(const char *path, const char *mode);

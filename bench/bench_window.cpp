@@ -1,6 +1,7 @@
 // Kettlerain as its players meet it: the real program on the sdl backend in
-// a private Xvfb (driven by xdotool) and on the headless backend (driven by
-// an input script), playing whole wars from one saved game.
+// a private Xvfb (driven by xdotool), on the wayland backend on weston
+// nested in that Xvfb, and on the headless backend (driven by an input
+// script), playing whole wars from one saved game.
 //
 // Each run loads a 9 x 9 war with 5 shots, fires 5, 3, 1 and 0 missiles in
 // its first four turns and 3 a turn at Computerdom's cities after that until
@@ -370,6 +371,52 @@ bool start_xvfb(xserver& x) {
   return true;
 }
 
+// weston nested in the X server (its X11 backend, one 1024 x 768 output of
+// scale 1), with its own runtime folder and socket, for the wayland wars.
+// Its pointer moves by the X pointer's steps from where it started: pushed
+// against two opposite corners, it stands where the X pointer does.
+struct compositor {
+  child proc;
+  fs::path runtime;
+  std::vector<std::string> env() const {
+    return {"KR_HOST=wayland", "WAYLAND_DISPLAY=kr-bench", "XDG_RUNTIME_DIR=" + runtime.string()};
+  }
+};
+
+bool start_weston(const std::string& display, const fs::path& base, compositor& w) {
+  w.runtime = base / "runtime";
+  std::error_code ec;
+  fs::create_directories(w.runtime, ec);
+  fs::permissions(w.runtime, fs::perms::owner_all, ec);
+  std::ofstream(base / "weston.ini") << "[core]\nidle-time=0\n[shell]\nbackground-color=0xff204060\n"
+                                        "panel-position=none\nlocking=false\nanimation=none\n"
+                                        "close-animation=none\nstartup-animation=none\nfocus-animation=none\n";
+  w.proc = spawn({"weston", "--config=" + (base / "weston.ini").string(), "--backend=x11-backend.so",
+                  "--socket=kr-bench", "--width=1024", "--height=768", "--idle-time=0"},
+                 base, {"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + w.runtime.string()}, base / "weston.out",
+                 base / "weston.err");
+  for (int i = 0; i < 250 && !fs::exists(w.runtime / "kr-bench"); i++) pause_ms(20);
+  if (!fs::exists(w.runtime / "kr-bench")) return false;
+  pause_ms(1000);  // the desktop shell starts
+  setenv("DISPLAY", display.c_str(), 1);
+  run_wait({"xdotool", "mousemove", "1024", "768"});
+  pause_ms(100);
+  run_wait({"xdotool", "mousemove", "0", "0"});
+  pause_ms(100);
+  return true;
+}
+
+// Where the game's grey client area is on the screen (a Wayland client
+// cannot say where its window is): the bounding box of its colour.
+bool locate_on_screen(const fs::path& work, int* x, int* y) {
+  std::string shot = (work / "where.png").string(), out;
+  run_wait({"import", "-window", "root", shot});
+  run_wait({"convert", shot, "-fill", "black", "+opaque", "#E0E0E0", "-fill", "white", "-opaque", "#E0E0E0",
+            "-trim", "-format", "%w %h %X %Y", "info:"}, &out);
+  int w = 0, h = 0;
+  return std::sscanf(out.c_str(), "%d %d %d %d", &w, &h, x, y) == 4 && w == 778 && h == 544;
+}
+
 struct driver {
   int x = 0, y = 0;  // client area's top-left on the screen
   void click(int cx, int cy) const {
@@ -377,18 +424,23 @@ struct driver {
   }
 };
 
-run_figures war_sdl(const fs::path& work, const std::string& display) {
+// A war in a real window: on X11 through sdl, or on weston when `wl` is given.
+run_figures war_sdl(const fs::path& work, const std::string& display, const compositor* wl = nullptr) {
   prepare(work);
   fs::path log = work / "log";
   run_figures f;
+  std::vector<std::string> env{"KR_HOST=sdl", "DISPLAY=" + display, "KR_HOST_TIMES=1"};
+  if (wl) {
+    env = wl->env();
+    env.push_back("KR_HOST_TIMES=1");
+  }
   uint64_t started = now_us();
-  child c = spawn({game_path()}, work, {"KR_HOST=sdl", "DISPLAY=" + display, "KR_HOST_TIMES=1"}, work / "game.out",
-                  work / "game.err");
+  child c = spawn({game_path()}, work, env, work / "game.out", work / "game.err");
   // A war that stops says whether the game was still running and where its
   // trace ended, and leaves a picture of the screen in its folder, which is
   // kept: a lost click and a game that died or hangs look alike otherwise.
   auto fail = [&](const char* why) {
-    std::fprintf(stderr, "bench_window: sdl run in %s: %s\n", work.c_str(), why);
+    std::fprintf(stderr, "bench_window: %s run in %s: %s\n", wl ? "wayland" : "sdl", work.c_str(), why);
     if (reap(c, 0)) {
       if (WIFSIGNALED(c.status))
         std::fprintf(stderr, "bench_window:   the game was killed by signal %d\n", WTERMSIG(c.status));
@@ -410,10 +462,19 @@ run_figures war_sdl(const fs::path& work, const std::string& display) {
   if (!trace_reaches(log, "intro_draw:1:", 1)) return fail("the intro was never drawn");
   std::string geo;
   setenv("DISPLAY", display.c_str(), 1);
-  run_wait({"xdotool", "search", "--sync", "--name", "^Vorli's Kettlerain$", "getwindowgeometry", "--shell"}, &geo);
   driver d;
-  if (std::sscanf(geo.c_str() + std::min(geo.size(), geo.find("X=")), "X=%d\nY=%d", &d.x, &d.y) != 2)
-    return fail("xdotool cannot find the window");
+  if (wl) {
+    bool found = false;
+    for (int i = 0; i < 50 && !found; i++) {
+      found = locate_on_screen(work, &d.x, &d.y);
+      if (!found) pause_ms(100);
+    }
+    if (!found) return fail("the window is not on the screen");
+  } else {
+    run_wait({"xdotool", "search", "--sync", "--name", "^Vorli's Kettlerain$", "getwindowgeometry", "--shell"}, &geo);
+    if (std::sscanf(geo.c_str() + std::min(geo.size(), geo.find("X=")), "X=%d\nY=%d", &d.x, &d.y) != 2)
+      return fail("xdotool cannot find the window");
+  }
   pause_ms(300);
   d.click(15, 12);  // File
   pause_ms(300);
@@ -538,27 +599,42 @@ void goal(const char* name, double value, double limit, const char* unit) {
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   fs::path base = fs::temp_directory_path() / ("bench_window." + std::to_string(getpid()));
-  summary headless, sdl;
+  summary headless, sdl, wayland;
   for (int i = 0; i < runs; i++) headless.add("headless", war_headless(base / ("headless" + std::to_string(i))));
   xserver x;
   if (start_xvfb(x)) {
     for (int i = 0; i < runs; i++) sdl.add("sdl", war_sdl(base / ("sdl" + std::to_string(i)), x.display));
+    compositor wl;
+    if (start_weston(x.display, base, wl)) {
+      for (int i = 0; i < runs; i++)
+        wayland.add("wayland", war_sdl(base / ("wayland" + std::to_string(i)), x.display, &wl));
+    } else {
+      std::fprintf(stderr, "bench_window: weston did not start; no wayland figures\n");
+    }
+    end(wl.proc);
     end(x.proc);
   } else {
     std::fprintf(stderr, "bench_window: Xvfb did not start; no sdl figures\n");
   }
   std::fprintf(stderr, "bench_window: %d of %d headless and %d of %d sdl wars completed\n", headless.runs, runs,
                sdl.runs, runs);
+  std::fprintf(stderr, "bench_window: %d of %d wayland wars completed\n", wayland.runs, runs);
   headless.print_phases("headless");
   sdl.print_phases("sdl");
+  wayland.print_phases("wayland");
   for (const auto& [n, v] : sdl.anim)
     std::fprintf(stderr, "bench_window: sdl animation with %d targets: %.2f %% off (median of %zu)\n", n, median(v),
                  v.size());
+  for (const auto& [n, v] : wayland.anim)
+    std::fprintf(stderr, "bench_window: wayland animation with %d targets: %.2f %% off (median of %zu)\n", n,
+                 median(v), v.size());
 
   double startup_sdl = median(sdl.startup), startup_hl = median(headless.startup);
   double click_sdl = median(sdl.click), click_hl = median(headless.click);
   double anim_sdl = sdl.worst_anim();
   double rss_sdl = median(sdl.rss), rss_hl = median(headless.rss);
+  double startup_wl = median(wayland.startup), click_wl = median(wayland.click), anim_wl = wayland.worst_anim();
+  double rss_wl = median(wayland.rss);
   std::printf("startup_ms_sdl %.3f\n", startup_sdl);
   std::printf("startup_ms_headless %.3f\n", startup_hl);
   std::printf("click_us_sdl %.1f\n", click_sdl);
@@ -566,6 +642,10 @@ int main(int argc, char** argv) {
   std::printf("animation_error_pct_sdl %.3f\n", anim_sdl);
   std::printf("peak_rss_mb_sdl %.1f\n", rss_sdl);
   std::printf("peak_rss_mb_headless %.1f\n", rss_hl);
+  std::printf("startup_ms_wayland %.3f\n", startup_wl);
+  std::printf("click_us_wayland %.1f\n", click_wl);
+  std::printf("animation_error_pct_wayland %.3f\n", anim_wl);
+  std::printf("peak_rss_mb_wayland %.1f\n", rss_wl);
   goal("startup_ms_sdl", startup_sdl, 50, "ms");
   goal("startup_ms_headless", startup_hl, 50, "ms");
   goal("click_us_sdl", click_sdl, 1000, "us");
@@ -573,6 +653,10 @@ int main(int argc, char** argv) {
   goal("animation_error_pct_sdl", anim_sdl, 2, "%");
   goal("peak_rss_mb_sdl", rss_sdl, 40, "MB");
   goal("peak_rss_mb_headless", rss_hl, 40, "MB");
+  goal("startup_ms_wayland", startup_wl, 50, "ms");
+  goal("click_us_wayland", click_wl, 1000, "us");
+  goal("animation_error_pct_wayland", anim_wl, 2, "%");
+  goal("peak_rss_mb_wayland", rss_wl, 40, "MB");
   std::printf("RATIO startup_sdl %.3f\n", 50 / startup_sdl);
   std::printf("RATIO startup_headless %.3f\n", 50 / startup_hl);
   std::printf("RATIO click_sdl %.3f\n", 1000 / click_sdl);
@@ -580,10 +664,14 @@ int main(int argc, char** argv) {
   std::printf("RATIO animation_sdl %.3f\n", 2 / anim_sdl);
   std::printf("RATIO peak_rss_sdl %.3f\n", 40 / rss_sdl);
   std::printf("RATIO peak_rss_headless %.3f\n", 40 / rss_hl);
+  std::printf("RATIO startup_wayland %.3f\n", 50 / startup_wl);
+  std::printf("RATIO click_wayland %.3f\n", 1000 / click_wl);
+  std::printf("RATIO animation_wayland %.3f\n", 2 / anim_wl);
+  std::printf("RATIO peak_rss_wayland %.3f\n", 40 / rss_wl);
   std::error_code ec;
-  if (sdl.keep)
+  if (sdl.keep || wayland.keep)
     std::fprintf(stderr, "bench_window: the folders of the wars are kept in %s\n", base.c_str());
   else if (!std::getenv("KR_BENCH_KEEP"))
     fs::remove_all(base, ec);
-  return sdl.runs == runs && headless.runs == runs ? 0 : 1;
+  return sdl.runs == runs && headless.runs == runs && wayland.runs == runs ? 0 : 1;
 }

@@ -44,13 +44,14 @@ sleep 0.3
 import -window root marked.png || fail "the screenshot failed"
 shot=marked.png
 pixel() { screen_pixel "$shot" $((X + $1)) $((Y + $2)); }  # client x y -> RRGGBB
-count() {  # client geometry WxH+x+y, colour -> pixels of that colour
+count() {  # client geometry WxH+x+y, colour -> pixels of that colour (black too:
+  # the other pixels go through a colour no picture uses)
   local g=$1
   local w=${g%%x*} rest=${g#*x}
   local h=${rest%%+*} xy=${rest#*+}
   local x=${xy%%+*} y=${xy#*+}
-  convert "$shot" -crop "${w}x$h+$((X + x))+$((Y + y))" +repage -fill black +opaque "$2" \
-    -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info:
+  convert "$shot" -crop "${w}x$h+$((X + x))+$((Y + y))" +repage -fill '#123457' +opaque "$2" \
+    -fill white -opaque "$2" -fill black -opaque '#123457' -format '%[fx:round(mean*w*h)]' info:
 }
 got=$(pixel 5 40)
 [ "$got" = E0E0E0 ] || fail "the background is #$got, not #E0E0E0"

@@ -15,8 +15,8 @@ xvfb_screen=1600x1200x24
 . "$(dirname "$0")/game_window.sh"
 
 count() {  # file geometry colour -> pixels of that colour
-  convert "$1" -crop "$2" +repage -fill black +opaque "$3" -fill white -opaque "$3" \
-    -format '%[fx:round(mean*w*h)]' info:
+  convert "$1" -crop "$2" +repage -fill '#123457' +opaque "$3" -fill white -opaque "$3" \
+    -fill black -opaque '#123457' -format '%[fx:round(mean*w*h)]' info:
 }
 # Waits until the window is that wide.
 wait_width() {

@@ -1,4 +1,6 @@
 #include "archive.h"
+#include "file.h"
+#include "mem.h"
 #include "os.h"
 #include "run_folder.h"
 #include "same_bytes.h"
@@ -71,9 +73,15 @@ const std::vector<Stored> &packed() {
   return members;
 }
 
-// This test program's own file, which carries the archive the build packed.
-const std::string self_path = os_program_path();
-const char *const self = self_path.c_str();
+// This test program's own file, in toolkit form.
+std::string self_path() {
+  char *p = path_from_host(os_program_path().c_str());
+  std::string s = p;
+  mem_free(p);
+  return s;
+}
+const std::string self_file = self_path();
+const char *self = self_file.c_str();
 
 // The archive format written out directly: members, directory, length, trailer.
 std::string make_archive(const std::vector<std::pair<std::string, std::string>> &members) {
@@ -405,9 +413,7 @@ TEST_F(ArchiveFileTest, AChangedFileIsReadAgain) {
   }
   // Replaced by another file under the same name.
   put_file("moved", cases[0].bytes);
-  std::error_code renamed;
-  std::filesystem::rename("moved", "prog", renamed);  // over the old file on every host
-  ASSERT_FALSE(renamed) << renamed.message();
+  ASSERT_EQ(file_replace("moved", "prog"), 1);
   expect_members("prog", cases[0]);
   // Many archives asked about in turn: each still gives its own members,
   // the ones asked about long ago too.
