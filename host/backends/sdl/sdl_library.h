@@ -48,7 +48,9 @@
   X(SDL_MapRGB) \
   X(SDL_OpenAudioDevice) \
   X(SDL_PauseAudioDevice) \
+  X(SDL_PeepEvents) \
   X(SDL_PollEvent) \
+  X(SDL_PumpEvents) \
   X(SDL_QueueAudio) \
   X(SDL_Quit) \
   X(SDL_RaiseWindow) \
