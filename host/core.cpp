@@ -169,11 +169,30 @@ using namespace hostimpl;
 // ---------------------------------------------------------------------------
 // Start and stop
 
+namespace {
+
+bool env_is(const char* name, const char* value) {
+  const char* v = std::getenv(name);
+  return v && std::strcmp(v, value) == 0;
+}
+
+// Real windows: natively on Wayland in a Wayland session, else on X11.
+host_backend start_real_windows() {
+  if (env_is("KR_VIDEO", "x11")) return host_start_backend(HOST_BACKEND_SDL);
+  if (env_is("KR_VIDEO", "wayland")) return host_start_backend(HOST_BACKEND_WAYLAND);
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  if ((wl && *wl) || env_is("XDG_SESSION_TYPE", "wayland"))
+    if (host_backend b = host_start_backend(HOST_BACKEND_WAYLAND); b != HOST_BACKEND_NONE) return b;
+  return host_start_backend(HOST_BACKEND_SDL);
+}
+
+}  // namespace
+
 host_backend host_start() {
-  const char* v = std::getenv("KR_HOST");
-  host_backend want = HOST_BACKEND_SDL;
-  if (v && std::strcmp(v, "headless") == 0) want = HOST_BACKEND_HEADLESS;
-  return host_start_backend(want);
+  if (env_is("KR_HOST", "headless")) return host_start_backend(HOST_BACKEND_HEADLESS);
+  if (env_is("KR_HOST", "sdl")) return host_start_backend(HOST_BACKEND_SDL);
+  if (env_is("KR_HOST", "wayland")) return host_start_backend(HOST_BACKEND_WAYLAND);
+  return start_real_windows();
 }
 
 host_backend host_start_backend(host_backend which) {
@@ -185,6 +204,9 @@ host_backend host_start_backend(host_backend which) {
   const backend_ops* ops = nullptr;
 #if KR_HOST_SDL
   if (which == HOST_BACKEND_SDL) ops = &sdl_backend();
+#endif
+#ifdef KR_HAVE_WAYLAND
+  if (which == HOST_BACKEND_WAYLAND) ops = &wayland_backend();
 #endif
   if (which == HOST_BACKEND_HEADLESS) {
     ops = &headless_backend();
