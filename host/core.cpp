@@ -25,6 +25,15 @@ namespace {
 
 constexpr size_t kMaxWavBytes = size_t(64) << 20;
 
+// The window system this build shows its windows on.
+#ifdef _WIN32
+constexpr host_backend kWindowSystem = HOST_BACKEND_WIN32;
+const backend_ops& window_system_backend() { return win32_backend(); }
+#else
+constexpr host_backend kWindowSystem = HOST_BACKEND_SDL;
+const backend_ops& window_system_backend() { return sdl_backend(); }
+#endif
+
 struct core_services {
   const backend_ops* ops = nullptr;
   host_backend kind = HOST_BACKEND_NONE;
@@ -199,7 +208,7 @@ using namespace hostimpl;
 
 host_backend host_start() {
   const char* v = std::getenv("KR_HOST");
-  host_backend want = HOST_BACKEND_SDL;
+  host_backend want = kWindowSystem;
   if (v && std::strcmp(v, "headless") == 0) want = HOST_BACKEND_HEADLESS;
   return host_start_backend(want);
 }
@@ -211,7 +220,7 @@ host_backend host_start_backend(host_backend which) {
   // The sdl backend overlaps its own start with it.
   if (which == HOST_BACKEND_HEADLESS) fonts_warm_up();
   const backend_ops* ops = nullptr;
-  if (which == HOST_BACKEND_SDL) ops = &sdl_backend();
+  if (which == kWindowSystem) ops = &window_system_backend();
   if (which == HOST_BACKEND_HEADLESS) {
     ops = &headless_backend();
     headless().screen_w = s.screen_w;

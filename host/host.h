@@ -61,10 +61,11 @@ enum class host_palette : uint32_t {};
 // ---------------------------------------------------------------------------
 // Backend start and stop
 
-enum host_backend : int { HOST_BACKEND_NONE = 0, HOST_BACKEND_SDL = 1, HOST_BACKEND_HEADLESS = 2 };
+enum host_backend : int { HOST_BACKEND_NONE = 0, HOST_BACKEND_SDL = 1, HOST_BACKEND_HEADLESS = 2, HOST_BACKEND_WIN32 = 3 };
 
-// Starts the backend named by the environment variable KR_HOST ("sdl" or
-// "headless"; default "sdl"). Returns the backend started, or
+// Starts the backend named by the environment variable KR_HOST ("sdl",
+// "win32" or "headless"; default the build's window system: "win32" on
+// Windows, "sdl" elsewhere). Returns the backend started, or
 // HOST_BACKEND_NONE when none could start (for sdl: no display). Calling it
 // while a backend runs returns that backend.
 host_backend host_start();

@@ -308,6 +308,7 @@ struct backend_ops {
 };
 
 const backend_ops& sdl_backend();
+const backend_ops& win32_backend();
 const backend_ops& headless_backend();
 const backend_ops* backend();  // null when none runs
 host_backend backend_kind();
