@@ -576,6 +576,18 @@ int host_text_out(host_device dev, int x, int y, const char* text, int length);
 // ---------------------------------------------------------------------------
 // Services
 
+// Text for the program's user that is not in a window (--help, a usage
+// error). 1 when the standard output and error reach the user: a terminal,
+// a file or a pipe (on Windows, after taking over the console of the
+// program that started this one, if any); 0 when they reach nobody, as for
+// a Windows program started from its icon: show the text with
+// host_show_text instead. Needs no backend.
+int host_user_streams();
+// Shows UTF-8 text to the user in a message box of the system, titled,
+// with an error's icon when error is set, and waits until it is closed;
+// where the system has no message box, writes it to the standard error.
+void host_show_text(const char* title, const char* text, int error);
+
 // Plain text on the clipboard (bytes as given, no line-end conversion).
 int host_clipboard_set(const char* text);
 // 1 when text is on the clipboard.
