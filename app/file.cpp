@@ -1,65 +1,74 @@
-// Files and folders on a POSIX host. Here the host already writes paths with
-// '/', so the toolkit form and the host form are the same string and the
-// operations hand paths to the host as they come.
+// Files and folders. Toolkit paths use '/'; on the way to the host they
+// take its separator (the two characters are exchanged, so the same
+// operation converts both ways), and the platform layer does the rest.
 #include "file.h"
 
 #include "mem.h"
+#include "os.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstring>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string>
 
 struct DirList {
   int first_pending;  // 1 while the entry read by dir_open is not handed out
-  DIR *handle;
-  char name[NAME_MAX + 1];  // the current entry's name
+  os_dir *handle;
+  char *name;  // the current entry's name, os_name_max() + 1 bytes
 };
 
 static char *copy_of(const char *s, size_t n) {
-  char *c = static_cast<char *>(mem_alloc(static_cast<long>(n) + 1));
+  char *c = static_cast<char *>(mem_alloc(static_cast<long long>(n) + 1));
   std::memcpy(c, s, n);
   c[n] = 0;
   return c;
 }
 
-// Copies the name of the entry read last into the list; 0 at the end.
+// Copies the name of the entry read next into the list; 0 at the end.
 static int read_entry(DirList *list) {
-  struct dirent *e = readdir(list->handle);
-  if (!e) return 0;
-  size_t n = strnlen(e->d_name, NAME_MAX);
-  std::memcpy(list->name, e->d_name, n);
+  const char *name = os_dir_next(list->handle);
+  if (!name) return 0;
+  size_t n = strnlen(name, os_name_max());
+  std::memcpy(list->name, name, n);
   list->name[n] = 0;
   return 1;
 }
 
-// Runs f on an open read-only descriptor of path with its status; -1 when
-// the file cannot be opened or its status read.
-template <class F> static int with_status(const char *path, F f) {
-  if (!path) return -1;
-  // Non-blocking, so that a pipe without a writer cannot hold the caller.
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return -1;
-  struct stat st;
-  int result = fstat(fd, &st) == 0 ? f(st) : -1;
-  close(fd);
-  return result;
+// The path in host form, for the length of one call.
+namespace {
+struct host_path {
+  char *p;
+  explicit host_path(const char *path) : p(path_to_host(path)) {}
+  ~host_path() { mem_free(p); }
+  host_path(const host_path &) = delete;
+  host_path &operator=(const host_path &) = delete;
+  operator const char *() const { return p; }
+};
+}  // namespace
+
+char *path_to_host(const char *path) {
+  if (!path) return nullptr;
+  char *c = copy_of(path, std::strlen(path));
+  const char sep = os_separator();
+  if (sep != '/')
+    for (char *s = c; *s; s++) {
+      if (*s == '/')
+        *s = sep;
+      else if (*s == sep)
+        *s = '/';
+    }
+  return c;
 }
 
-char *path_to_host(const char *path) { return path ? copy_of(path, std::strlen(path)) : nullptr; }
-
 char *path_from_host(const char *path) { return path_to_host(path); }
+
+int path_absolute(const char *path) { return os_path_absolute(path) ? 1 : 0; }
 
 char *path_join(const char *folder, const char *name) {
   if (!folder) folder = "";
   if (!name) name = "";
   size_t nf = std::strlen(folder), nn = std::strlen(name);
   int slash = nf > 0 && folder[nf - 1] != '/';
-  char *p = static_cast<char *>(mem_alloc(static_cast<long>(nf + slash + nn + 1)));
+  char *p = static_cast<char *>(mem_alloc(static_cast<long long>(nf + slash + nn + 1)));
   std::memcpy(p, folder, nf);
   if (slash) p[nf] = '/';
   std::memcpy(p + nf + slash, name, nn + 1);
@@ -101,76 +110,77 @@ const char *path_last(const char *path) {
 }
 
 char *dir_current() {
-  size_t size = 512;
-  char *buf = static_cast<char *>(mem_alloc(static_cast<long>(size)));
-  while (!getcwd(buf, size - 1)) {
-    // The host does not say how long the name is: grow until it fits.
-    if (errno != ERANGE || size > (1u << 20)) {
-      mem_free(buf);
-      return nullptr;
-    }
-    size *= 2;
-    buf = static_cast<char *>(mem_realloc(buf, static_cast<long>(size)));
-  }
-  size_t n = std::strlen(buf);
-  if (n == 0 || buf[n - 1] != '/') {
-    buf[n] = '/';
-    buf[n + 1] = 0;
-  }
-  return buf;
+  std::string here;
+  if (!os_current_dir(&here)) return nullptr;
+  const char sep = os_separator();
+  if (here.empty() || here.back() != sep) here += sep;
+  char *host = copy_of(here.data(), here.size());
+  char *path = path_from_host(host);
+  mem_free(host);
+  return path;
 }
 
-int dir_change(const char *path) { return path && chdir(path) == 0; }
+int dir_change(const char *path) { return path && os_change_dir(host_path(path)); }
 
 FILE *file_open(const char *path, const char *mode) {
   if (!path || !mode) return nullptr;
-  return std::fopen(path, mode);
+  return std::fopen(host_path(path), mode);
 }
 
 int file_close(FILE *stream) { return stream && std::fclose(stream) == 0; }
 
-int file_delete(const char *path) { return path && unlink(path) == 0; }
+int file_delete(const char *path) { return path && os_remove(host_path(path)); }
 
 int file_rename(const char *old_path, const char *new_path) {
-  return old_path && new_path && std::rename(old_path, new_path) == 0;
+  return old_path && new_path && std::rename(host_path(old_path), host_path(new_path)) == 0;
 }
 
 int dir_rename(const char *old_path, const char *new_path) { return file_rename(old_path, new_path); }
 
 int file_type(const char *path) {
-  struct stat st;
-  if (!path || stat(path, &st) != 0) return 0;
+  os_file_info st;
+  if (!path || !os_stat(host_path(path), &st)) return 0;
   int bits = FILE_EXISTS;
-  bool folder = S_ISDIR(st.st_mode);
-  bits |= folder ? FILE_FOLDER : FILE_PLAIN;
-  if (access(path, W_OK) == 0) bits |= FILE_WRITABLE;
-  if (!folder && access(path, X_OK) == 0) bits |= FILE_RUNNABLE;
+  bits |= st.folder ? FILE_FOLDER : FILE_PLAIN;
+  if (st.writable) bits |= FILE_WRITABLE;
+  if (st.runnable) bits |= FILE_RUNNABLE;
   return bits;
 }
 
 int file_size(const char *path) {
+  os_file_info st;
+  if (!path || !os_stat_opened(host_path(path), &st)) return -1;
   // A folder has no size of its own to read.
-  return with_status(path, [](const struct stat &st) {
-    return !S_ISDIR(st.st_mode) && st.st_size >= 0 && st.st_size <= INT_MAX ? static_cast<int>(st.st_size) : -1;
-  });
+  return !st.folder && st.size >= 0 && st.size <= INT_MAX ? static_cast<int>(st.size) : -1;
 }
 
 int file_time(const char *path) {
-  return with_status(path, [](const struct stat &st) {
-    return st.st_mtime >= 0 && st.st_mtime <= INT_MAX ? static_cast<int>(st.st_mtime) : -1;
-  });
+  os_file_info st;
+  if (!path || !os_stat_opened(host_path(path), &st)) return -1;
+  return st.mtime >= 0 && st.mtime <= INT_MAX ? static_cast<int>(st.mtime) : -1;
 }
 
-int dir_make(const char *path) { return path && mkdir(path, 0777) == 0; }
+int dir_make(const char *path) { return path && os_make_dir(host_path(path)); }
 
-int dir_remove(const char *path) { return path && rmdir(path) == 0; }
+int dir_remove(const char *path) { return path && os_remove_dir(host_path(path)); }
+
+FILE *file_open_regular(const char *path) { return path ? os_open_regular(host_path(path)) : nullptr; }
+
+FILE *file_create_new(const char *path) { return path ? os_create_new(host_path(path)) : nullptr; }
+
+int file_sync(FILE *stream) { return os_sync(stream) ? 1 : 0; }
+
+int file_replace(const char *old_path, const char *new_path) {
+  return old_path && new_path && os_replace(host_path(old_path), host_path(new_path));
+}
 
 DirList *dir_open(const char *path) {
   if (!path) return nullptr;
-  DIR *d = opendir(*path ? path : ".");
+  os_dir *d = os_dir_open(host_path(path));
   if (!d) return nullptr;
   DirList *list = static_cast<DirList *>(mem_alloc_zero(sizeof(DirList)));
   list->handle = d;
+  list->name = static_cast<char *>(mem_alloc(static_cast<long long>(os_name_max()) + 1));
   list->first_pending = read_entry(list);
   return list;
 }
@@ -185,7 +195,8 @@ const char *dir_next(DirList *list) {
 }
 
 int dir_close(DirList *list) {
-  if (!list || closedir(list->handle) != 0) return 0;
+  if (!list || !os_dir_close(list->handle)) return 0;
+  mem_free(list->name);
   mem_free(list);
   return 1;
 }

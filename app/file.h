@@ -25,6 +25,9 @@ char *path_join(const char *folder, const char *name);
 // Tidies a path in place: drops "//", "/./", leading "./" and "/../", and
 // folds "name/../" pairs; leading "../" pieces stay.
 void path_normalise(char *path);
+// 1 when a toolkit path names its file without the current folder: one
+// that starts with '/', or with a drive ("C:/") on a host that has drives.
+int path_absolute(const char *path);
 // The part after the last '/', or the whole path when it has none; points
 // into the same string. None for none.
 const char *path_last(const char *path);
@@ -52,6 +55,18 @@ int file_size(const char *path);
 // Last write time in seconds since 1970-01-01 00:00:00 UTC; -1 when the
 // file cannot be opened or its time read or fit in the result.
 int file_time(const char *path);
+
+// Opens a file for reading as text only when it is a plain file, never
+// waiting on it: a FIFO, a terminal, a device or a folder gives none. Programs
+// started later do not inherit it.
+FILE *file_open_regular(const char *path);
+// Creates a new file for binary writing; none when one is there already.
+FILE *file_create_new(const char *path);
+// Writes out the stream's buffer and makes its file's contents durable; 1 or 0.
+int file_sync(FILE *stream);
+// Puts the file old_path in the place of new_path in one step, replacing a
+// file that is there; 1 or 0.
+int file_replace(const char *old_path, const char *new_path);
 
 // Creates a folder; 1 or 0.
 int dir_make(const char *path);

@@ -10,7 +10,8 @@ static int log_enabled = 1;
 void log_message(const char *format, ...) {
   if (!log_enabled) return;
   if (!log_file) {
-    log_file = std::fopen("log", "w");
+    // LF line ends on every host, so that traces compare across hosts.
+    log_file = std::fopen("log", "wb");
     if (!log_file) return;
   }
   va_list ap;

@@ -3,13 +3,11 @@
 
 #include "log.h"
 
-#include <cerrno>
+#include "file.h"
+
 #include <climits>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // Keyword tests compare a prefix of the line.
 static bool starts_with(const char *line, const char *word) {
@@ -21,19 +19,7 @@ static bool starts_with(const char *line, const char *word) {
 // /dev/zero never ends and a folder holds no lines: none of them is a game
 // file. The name is looked at before opening, so that nothing else is ever
 // opened, and the opened file again, in case the name changed meanwhile.
-static FILE *open_game_file(const char *path) {
-  struct stat st;
-  if (!path || stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
-    close(fd);
-    return nullptr;
-  }
-  FILE *f = fdopen(fd, "r");
-  if (!f) close(fd);
-  return f;
-}
+static FILE *open_game_file(const char *path) { return file_open_regular(path); }
 
 int scn_number(const char *field) {
   const char *p = field;
@@ -157,16 +143,12 @@ int write_map(FILE *f, const MapList *m) {
 int write_scnfile(const char *path, const Scenario *s) {
   // The old file is replaced only once the new one is complete on disk, so a
   // failed or interrupted save leaves the previous war as it was.
+  // It is written with LF line ends on every host, so that it moves
+  // between hosts unchanged.
   std::string temp = std::string(path) + ".tmp";
-  unlink(temp.c_str());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return -1;
-  FILE *f = fdopen(fd, "w");
-  if (!f) {
-    close(fd);
-    unlink(temp.c_str());
-    return -1;
-  }
+  file_delete(temp.c_str());
+  FILE *f = file_create_new(temp.c_str());
+  if (!f) return -1;
   int rc = 0;
   if (write_parms(f, s) != 0)
     rc = -2;
@@ -174,10 +156,10 @@ int write_scnfile(const char *path, const Scenario *s) {
     rc = -5;
   else if (write_map(f, &s->comp) != 0)
     rc = -7;
-  else if (std::fflush(f) != 0 || fsync(fd) != 0)
+  else if (!file_sync(f))
     rc = -8;
   if (std::fclose(f) != 0 && rc == 0) rc = -8;
-  if (rc == 0 && std::rename(temp.c_str(), path) != 0) rc = -9;
-  if (rc != 0) unlink(temp.c_str());
+  if (rc == 0 && !file_replace(temp.c_str(), path)) rc = -9;
+  if (rc != 0) file_delete(temp.c_str());
   return rc;
 }

@@ -2,6 +2,8 @@
 // clipboard, beep, launching programs, sound files and the help viewer.
 #include "host_private.h"
 
+#include "os.h"
+
 #include <algorithm>
 
 #include <cerrno>
@@ -12,12 +14,6 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace hostimpl {
 
@@ -39,7 +35,6 @@ struct core_services {
   host_backend kind = HOST_BACKEND_NONE;
   uint64_t clock_offset = 0;  // virtual milliseconds added by headless sleeps
   std::string clipboard_copy;
-  std::vector<pid_t> children;
   int screen_w = 1024, screen_h = 768;  // headless setting for the next start
   bool muted = false;                   // no sound and no beep, whatever the backend
   int scale = 0;                        // sdl window scale; 0: chosen from the display
@@ -50,26 +45,11 @@ core_services& svc() {
   return s;
 }
 
-uint64_t monotonic_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
-}
+uint64_t monotonic_ms() { return os_monotonic_us() / 1000; }
 
 uint64_t start_ms() {
   static uint64_t s = monotonic_ms();
   return s;
-}
-
-void reap_children() {
-  auto& c = svc().children;
-  for (size_t i = 0; i < c.size();) {
-    int status = 0;
-    if (waitpid(c[i], &status, WNOHANG) != 0)
-      c.erase(c.begin() + long(i));
-    else
-      i++;
-  }
 }
 
 // Splits a command line at spaces and tabs; double quotes group, and a
@@ -105,14 +85,7 @@ int spawn(const std::vector<std::string>& args) {
   // posix_spawn runs no fork handlers: the font helper ends here, and what
   // it leaves to do after it (the environment it keeps) is done first.
   fonts_warm_up_done();
-  reap_children();
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
-  svc().children.push_back(pid);
-  return 1;
+  return os_spawn(args) ? 1 : 0;
 }
 
 std::string join_command(const std::vector<std::string>& args) {
@@ -147,16 +120,13 @@ bool time_probe_on() {
 
 void time_note(const char* fmt, ...) {
   if (!time_probe_on()) return;
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
+  const unsigned long long now_us = os_monotonic_us();
   char what[256];
   va_list ap;
   va_start(ap, fmt);
   std::vsnprintf(what, sizeof what, fmt, ap);
   va_end(ap);
-  std::fprintf(stderr, "kr-time %llu %s\n",
-               static_cast<unsigned long long>(ts.tv_sec) * 1000000ull + static_cast<unsigned long long>(ts.tv_nsec) / 1000,
-               what);
+  std::fprintf(stderr, "kr-time %llu %s\n", now_us, what);
 }
 
 headless_state& headless() {
@@ -256,7 +226,7 @@ void host_stop() {
   h.launched.clear();
   h.clipboard.clear();
   h.has_clipboard = false;
-  reap_children();
+  os_reap();
 }
 
 host_backend host_current_backend() { return svc().kind; }
@@ -315,9 +285,7 @@ void host_sleep(uint32_t ms) {
     time_note("sleep");
     return;
   }
-  timespec ts{time_t(ms / 1000), long(ms % 1000) * 1000000L};
-  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-  }
+  os_sleep_ms(ms);
 }
 
 uint32_t host_tick() { return tick_now(); }
@@ -376,13 +344,15 @@ int host_help_open(const char* help_file, const char* keyword) {
   for (char& c : file)
     if (c == '\\') c = '/';
   std::string viewer = "krhelp";
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n > 0) {
-    self[n] = 0;
-    std::string dir(self);
-    dir.erase(dir.find_last_of('/') + 1);
-    if (access((dir + "krhelp").c_str(), X_OK) == 0) viewer = dir + "krhelp";
+  // The viewer beside the program is preferred to one on the path.
+  if (std::string dir = os_program_path(); !dir.empty()) {
+    dir.erase(dir.find_last_of(os_separator()) + 1);
+    os_file_info beside;
+    for (const char* name : {"krhelp", "krhelp.exe"})
+      if (os_stat((dir + name).c_str(), &beside) && beside.runnable) {
+        viewer = dir + name;
+        break;
+      }
   }
   std::vector<std::string> args{viewer, file, keyword ? keyword : ""};
   if (backend_kind() == HOST_BACKEND_HEADLESS) {

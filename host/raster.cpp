@@ -3,6 +3,8 @@
 // lines and single pixels.
 #include "host_private.h"
 
+#include "os.h"
+
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -16,9 +18,6 @@
 #include <immintrin.h>
 #endif
 #include <utility>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace hostimpl {
 
@@ -606,41 +605,15 @@ constexpr bool kMapLarge = false;
 constexpr bool kMapLarge = true;
 #endif
 
-// The size of the kernel's transparent huge pages; 0 when it has none this
-// program can use (none at all, or pages too large to round blocks up to).
-size_t huge_page_size() {
-  static const size_t size = [] {
-    size_t n = 0;
-    if (FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size", "r")) {
-      unsigned long v = 0;
-      if (std::fscanf(f, "%lu", &v) == 1) n = v;
-      std::fclose(f);
-    }
-    const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    bool usable = n >= 2 * page && n <= (size_t(4) << 20) && (n & (n - 1)) == 0;
-    return usable ? n : size_t(0);
-  }();
-  return size;
-}
-
 // A block of at least `bytes` zeroed bytes in a mapping of its own, aligned
-// to and rounded up to huge pages, which the kernel is asked to use. Null
+// to and rounded up to huge pages, which the system is asked to use. Null
 // when there are no huge pages or the block is too small to fill half of
 // one; *mapped is the mapping's length.
 void* map_huge(size_t bytes, size_t* mapped) {
   if (!kMapLarge) return nullptr;
-  const size_t huge = huge_page_size();
-  if (!huge || bytes < huge / 2 || bytes > SIZE_MAX - 2 * huge) return nullptr;
-  const size_t len = (bytes + huge - 1) & ~(huge - 1);
-  void* got = mmap(nullptr, len + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (got == MAP_FAILED) return nullptr;
-  const uintptr_t at = reinterpret_cast<uintptr_t>(got);
-  const uintptr_t start = (at + huge - 1) & ~uintptr_t(huge - 1);
-  if (start > at) munmap(got, start - at);
-  if (uintptr_t end = start + len; at + len + huge > end) munmap(reinterpret_cast<void*>(end), at + len + huge - end);
-  madvise(reinterpret_cast<void*>(start), len, MADV_HUGEPAGE);
-  *mapped = len;
-  return reinterpret_cast<void*>(start);
+  const size_t huge = os_huge_page_size();
+  if (!huge || bytes < huge / 2) return nullptr;
+  return os_map_huge(bytes, mapped);
 }
 
 }  // namespace
@@ -657,7 +630,7 @@ pixel_store::pixel_store(const pixel_store& o) : pixel_store(o.n_) {
 
 pixel_store::~pixel_store() {
   if (mapped_)
-    munmap(p_, mapped_);
+    os_unmap(p_, mapped_);
   else
     std::free(p_);
 }

@@ -134,7 +134,7 @@ using namespace hostimpl;
 int host_record_input(const char* path, uint64_t seed) {
   host_record_stop();
   if (!path) return 0;
-  FILE* f = std::fopen(path, "w");
+  FILE* f = std::fopen(path, "wb");
   if (!f) return 0;
   recorder& r = rec();
   r.file = f;

@@ -6,6 +6,7 @@
 #include "file.h"
 #include "lzw.h"
 #include "mem.h"
+#include "os.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ void write_table(FILE *file, const GifColourTable *table, int depth) {
 // The library runs on one thread and each stream belongs to one reader, so
 // bytes are taken without the stream's lock.
 int gif_read_byte(FILE *file) {
-  int c = getc_unlocked(file);
+  int c = os_getc_unlocked(file);
   return c == EOF ? 0 : c;
 }
 
@@ -135,9 +136,9 @@ int gif_read_bytes(FILE *file, uint8_t *buffer, int n) {
 }
 
 int gif_read_word(FILE *file) {
-  int lo = getc_unlocked(file);
+  int lo = os_getc_unlocked(file);
   if (lo == EOF) return 0;
-  int hi = getc_unlocked(file);
+  int hi = os_getc_unlocked(file);
   if (hi == EOF) return 0;
   return lo | (hi << 8);
 }

@@ -5,8 +5,7 @@
 
 #include "file.h"
 #include "mem.h"
-
-#include <sys/stat.h>
+#include "os.h"
 
 #include <climits>
 #include <cstring>
@@ -133,10 +132,8 @@ int read_archive(FILE *f, std::vector<Member> *out) {
 // was well before it was read: a change made later gives the file a newer
 // change time, even on a file system whose clock ticks coarsely.
 struct Identity {
-  dev_t dev;
-  ino_t ino;
-  off_t size;
-  timespec mtime, ctime;
+  uint64_t dev, ino;
+  int64_t size, mtime_ns, ctime_ns;
 };
 
 struct CachedArchive {
@@ -158,13 +155,18 @@ std::mutex cache_lock;
 std::vector<CachedArchive> cache;
 unsigned long cache_clock;
 
-Identity identity_of(const struct stat &st) { return Identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim}; }
-
-bool same_time(const timespec &a, const timespec &b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+Identity identity_of(const os_file_info &st) { return Identity{st.device, st.node, st.size, st.mtime_ns, st.ctime_ns}; }
 
 bool same_identity(const Identity &a, const Identity &b) {
-  return a.dev == b.dev && a.ino == b.ino && a.size == b.size && same_time(a.mtime, b.mtime) &&
-         same_time(a.ctime, b.ctime);
+  return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime_ns == b.mtime_ns && a.ctime_ns == b.ctime_ns;
+}
+
+// The status of a toolkit path's file.
+bool status_of(const char *path, os_file_info *st) {
+  char *host = path_to_host(path);
+  bool ok = os_stat(host, st);
+  mem_free(host);
+  return ok;
 }
 
 CachedArchive *cached(const char *path) {
@@ -192,57 +194,36 @@ const Member *first_match(const std::vector<Member> &members, const char *patter
   return nullptr;
 }
 
-// The stream handed out for a member: the archive's file, ending with the
-// member's last byte. Positions are those of the file, so a caller finds the
-// member where the directory puts it, but reading stops at the member's end
-// and no seek goes past it: a damaged or cut member ends early instead of
-// running into the next one. (Seeks before the member stay allowed: the
-// stream library moves to a block boundary below the target and reads up
-// to it.)
-struct MemberView {
-  FILE *file;
-  long end, at;
-};
-
-ssize_t member_read(void *cookie, char *buf, size_t n) {
-  auto *m = static_cast<MemberView *>(cookie);
-  size_t left = static_cast<size_t>(m->end - m->at);
-  if (n > left) n = left;
-  if (n == 0) return 0;
-  if (std::fseek(m->file, m->at, SEEK_SET) != 0) return -1;
-  size_t got = std::fread(buf, 1, n, m->file);
-  if (got == 0 && std::ferror(m->file)) return -1;
-  m->at += static_cast<long>(got);
-  return static_cast<ssize_t>(got);
-}
-
-int member_seek(void *cookie, off64_t *offset, int whence) {
-  auto *m = static_cast<MemberView *>(cookie);
-  long base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->at : whence == SEEK_END ? m->end : -1;
-  if (base < 0 || *offset < -base || *offset > m->end - base) return -1;
-  m->at = static_cast<long>(base + *offset);
-  *offset = m->at;
-  return 0;
-}
-
-int member_close(void *cookie) {
-  auto *m = static_cast<MemberView *>(cookie);
-  int closed = file_close(m->file);
-  mem_free(m);
-  return closed ? 0 : -1;
-}
-
-// The stream over [offset, offset + length) of f, which it takes over;
-// none (with f closed) when it cannot be made.
+// The stream handed out for a member: a temporary file that holds the
+// member's bytes at the positions they have in the archive's file and ends
+// with the member's last byte. So a caller finds the member where the
+// directory puts it, and a damaged or cut member ends early instead of
+// running into the next one: no byte past the member is ever read from
+// the archive. (Before the member the copy holds no bytes of the file.)
+// Where no temporary file can be made, the archive's own file is handed
+// out at the member, and the caller's bound, the length, is the only one.
 FILE *member_stream(FILE *f, long offset, long length) {
-  auto *m = static_cast<MemberView *>(mem_alloc(sizeof(MemberView)));
-  *m = MemberView{f, offset + length, offset};
-  FILE *stream = fopencookie(m, "rb", cookie_io_functions_t{member_read, nullptr, member_seek, member_close});
-  if (!stream) {
+  if (std::fseek(f, offset, SEEK_SET) != 0) {
     file_close(f);
-    mem_free(m);
+    return nullptr;
   }
-  return stream;
+  FILE *copy = os_temp_stream();
+  if (!copy) return f;
+  bool ok = std::fseek(copy, offset, SEEK_SET) == 0;
+  char buf[65536];
+  for (long left = length; ok && left > 0;) {
+    size_t want = left < long(sizeof buf) ? size_t(left) : sizeof buf;
+    size_t got = std::fread(buf, 1, want, f);
+    ok = std::fwrite(buf, 1, got, copy) == got;
+    if (got < want) break;
+    left -= long(got);
+  }
+  file_close(f);
+  if (!ok || std::fflush(copy) != 0 || std::fseek(copy, offset, SEEK_SET) != 0) {
+    std::fclose(copy);
+    return nullptr;
+  }
+  return copy;
 }
 
 // Bytes of UTF-8 sequences: a lead byte 11xxxxxx and the continuation
@@ -264,10 +245,10 @@ FILE *archive_open(const char *path, const char *pattern, int *length_out) {
   if (length_out) *length_out = 0;
   if (!pattern || !path) return nullptr;
   std::lock_guard<std::mutex> hold(cache_lock);
-  struct stat st;
+  os_file_info st;
   CachedArchive *c = cached(path);
   FILE *f = nullptr;
-  if (c && stat(path, &st) == 0 && same_identity(c->id, identity_of(st))) {
+  if (c && status_of(path, &st) && same_identity(c->id, identity_of(st))) {
     c->used = ++cache_clock;
     const Member *m = c->carries ? first_match(c->members, pattern) : nullptr;
     if (!m) return nullptr;
@@ -275,7 +256,7 @@ FILE *archive_open(const char *path, const char *pattern, int *length_out) {
     // only from the file the entry describes.
     f = file_open(path, "rb");
     if (!f) return nullptr;
-    if (fstat(fileno(f), &st) == 0 && same_identity(c->id, identity_of(st))) {
+    if (os_stat_stream(f, &st) && same_identity(c->id, identity_of(st))) {
       FILE *member = member_stream(f, m->offset, m->size);
       if (member && length_out) *length_out = static_cast<int>(m->size);
       return member;
@@ -284,13 +265,13 @@ FILE *archive_open(const char *path, const char *pattern, int *length_out) {
   if (!f) f = file_open(path, "rb");
   if (!f) return nullptr;
   const time_t read_at_time = std::time(nullptr);
-  const bool known = fstat(fileno(f), &st) == 0;
+  const bool known = os_stat_stream(f, &st);
   std::vector<Member> members;
   const bool carries = read_archive(f, &members);
   if (!carries) members.clear();
   const Member *m = first_match(members, pattern);
   const long offset = m ? m->offset : 0, length = m ? m->size : 0;
-  if (known && st.st_ctim.tv_sec + settle_seconds < read_at_time && members.size() <= cache_max_members)
+  if (known && st.ctime_ns / 1000000000 + settle_seconds < read_at_time && members.size() <= cache_max_members)
     remember(path, identity_of(st), carries, std::move(members));
   if (!m) {
     file_close(f);

@@ -1,6 +1,7 @@
 // The allocation entry points, the plain allocator and the error log.
 #include "mem.h"
 #include "mem_private.h"
+#include "os.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -8,7 +9,7 @@
 #include <cstring>
 #include <ctime>
 
-void *plain_alloc(long n) {
+void *plain_alloc(long long n) {
   if (n <= 0) return nullptr;
   void *p = std::malloc(static_cast<size_t>(n));
   if (!p) {
@@ -18,7 +19,7 @@ void *plain_alloc(long n) {
   return p;
 }
 
-void *plain_realloc(void *p, long n) {
+void *plain_realloc(void *p, long long n) {
   if (n <= 0) {
     std::free(p);
     return nullptr;
@@ -36,19 +37,19 @@ void plain_free(void *p) { std::free(p); }
 
 MemState mem_state = {plain_alloc, plain_realloc, plain_free, 0, 0, 0, 0, 0};
 
-void *mem_alloc(long n) { return mem_state.alloc_fn(n); }
+void *mem_alloc(long long n) { return mem_state.alloc_fn(n); }
 
-void *mem_alloc_zero(long n) {
+void *mem_alloc_zero(long long n) {
   void *p = mem_state.alloc_fn(n);
   if (p) std::memset(p, 0, static_cast<size_t>(n));
   return p;
 }
 
-void *mem_realloc(void *p, long n) { return mem_state.realloc_fn(p, n); }
+void *mem_realloc(void *p, long long n) { return mem_state.realloc_fn(p, n); }
 
 void mem_free(void *p) { mem_state.free_fn(p); }
 
-long mem_bytes_in_use() { return mem_state.bytes_in_use; }
+long long mem_bytes_in_use() { return mem_state.bytes_in_use; }
 
 void mem_error_log(const char *format, ...) {
   FILE *f = std::fopen("apperror.txt", "a");
@@ -61,7 +62,7 @@ void mem_error_log(const char *format, ...) {
     time_t now = std::time(nullptr);
     char when[64] = "";
     struct tm t;
-    if (localtime_r(&now, &t) && t.tm_wday >= 0 && t.tm_wday < 7 && t.tm_mon >= 0 && t.tm_mon < 12)
+    if (os_local_time(now, &t) && t.tm_wday >= 0 && t.tm_wday < 7 && t.tm_mon >= 0 && t.tm_mon < 12)
       std::snprintf(when, sizeof when, "%.3s %.3s %02d %02d:%02d:%02d %d", days + 3 * t.tm_wday,
                     months + 3 * t.tm_mon, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
     std::fprintf(f, "\nApp memory error happened at %s\n\n", when);

@@ -5,13 +5,18 @@
 #include "mem.h"
 #include "mem_private.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-constexpr long max_request = 134217728;  // 128 MiB
+constexpr long long max_request = 134217728;  // 128 MiB
+// The size word and the start guard end where the user area starts, which
+// is aligned for any object, as the host heap's blocks are: the lead is
+// padded up to that alignment.
+constexpr long long lead_bytes = alignof(std::max_align_t) > 8 ? alignof(std::max_align_t) : 8;
 constexpr uint32_t start_live = 0x5AFEC0DE;
 constexpr uint32_t start_freed = 0xDEADD0D0;
 constexpr uint32_t end_live = 0xC0CAC01A;
@@ -23,13 +28,13 @@ constexpr unsigned char fill_byte = 0x55;
 // instead of heap bookkeeping or an unmapped page. The block released last
 // is always held, whatever its size.
 constexpr int quarantine_slots = 256;
-constexpr long quarantine_bytes = 64L << 20;
+constexpr long long quarantine_bytes = 64LL << 20;
 
 struct Quarantine {
   unsigned char *block[quarantine_slots];
-  long size[quarantine_slots];
+  long long size[quarantine_slots];
   int first, count;
-  long bytes;
+  long long bytes;
 };
 
 unsigned char *last_block;
@@ -47,13 +52,13 @@ void put32(unsigned char *p, uint32_t v) {
 }
 
 // Bytes of user area plus fill: n rounded up past the next multiple of 4.
-long words_bytes(long n) { return (n / 4 + 1) * 4; }
+long words_bytes(long long n) { return (n / 4 + 1) * 4; }
 
-long block_size(const unsigned char *user) { return static_cast<int32_t>(get32(user - 8)); }
+long long block_size(const unsigned char *user) { return static_cast<int32_t>(get32(user - 8)); }
 
 // Size word, guards and fill of a live block of n bytes.
-void seal(unsigned char *user, long n) {
-  long wb = words_bytes(n);
+void seal(unsigned char *user, long long n) {
+  long long wb = words_bytes(n);
   put32(user - 8, static_cast<uint32_t>(n));
   put32(user - 4, start_live);
   std::memset(user + n, fill_byte, static_cast<size_t>(wb - n));
@@ -66,13 +71,13 @@ void seal(unsigned char *user, long n) {
 }
 
 // Negative and oversized requests are fatal; caller names the operation.
-void check_request(long n, const char *caller) {
+void check_request(long long n, const char *caller) {
   if (n < 0) {
-    mem_error_log("%s: requested size is negative (%ld)\n", caller, n);
+    mem_error_log("%s: requested size is negative (%lld)\n", caller, n);
     std::abort();
   }
   if (n > max_request) {
-    mem_error_log("%s: requested size is too big (%ld)\n", caller, n);
+    mem_error_log("%s: requested size is too big (%lld)\n", caller, n);
     std::abort();
   }
 }
@@ -81,7 +86,7 @@ void check_last(const char *message) {
   if (last_block) app_mem_check(last_block, message);
 }
 
-void hold_back(unsigned char *block, long bytes) {
+void hold_back(unsigned char *block, long long bytes) {
   Quarantine &q = quarantine;
   q.block[(q.first + q.count) % quarantine_slots] = block;
   q.size[(q.first + q.count) % quarantine_slots] = bytes;
@@ -97,20 +102,20 @@ void hold_back(unsigned char *block, long bytes) {
 
 }  // namespace
 
-void *app_alloc(long n) {
+void *app_alloc(long long n) {
   mem_state.alloc_calls++;
   check_last("app_alloc: error when checking last allocated pointer\n");
   if (n == 0) return nullptr;
   check_request(n, "app_alloc");
   mem_state.bytes_in_use += n;
-  auto *block = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(words_bytes(n) + 12)));
+  auto *block = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(lead_bytes + words_bytes(n) + 4)));
   if (!block) out_of_memory("app_alloc: ran out of memory.\n");
-  seal(block + 8, n);
-  last_block = block + 8;
+  seal(block + lead_bytes, n);
+  last_block = block + lead_bytes;
   return last_block;
 }
 
-void *app_realloc(void *p, long n) {
+void *app_realloc(void *p, long long n) {
   mem_state.realloc_calls++;
   check_last("app_realloc: error when checking last allocated pointer\n");
   if (!p) return app_alloc(n);
@@ -122,10 +127,11 @@ void *app_realloc(void *p, long n) {
   auto *user = static_cast<unsigned char *>(p);
   app_mem_check(user, "app_realloc: error with pointer passed in\n");
   mem_state.bytes_in_use += n - block_size(user);
-  auto *block = static_cast<unsigned char *>(std::realloc(user - 8, static_cast<size_t>(words_bytes(n) + 12)));
+  auto *block =
+      static_cast<unsigned char *>(std::realloc(user - lead_bytes, static_cast<size_t>(lead_bytes + words_bytes(n) + 4)));
   if (!block) out_of_memory("app_realloc: ran out of memory.\n");
-  seal(block + 8, n);
-  last_block = block + 8;
+  seal(block + lead_bytes, n);
+  last_block = block + lead_bytes;
   return last_block;
 }
 
@@ -138,20 +144,20 @@ void app_free(void *p) {
     last_block = nullptr;
   else
     app_mem_check(user, "app_free: error with pointer passed in\n");
-  long n = block_size(user);
-  long wb = words_bytes(n);
+  long long n = block_size(user);
+  long long wb = words_bytes(n);
   mem_state.bytes_in_use -= n;
   put32(user - 4, start_freed);
   put32(user + wb, end_freed);
   std::memset(user, fill_byte, static_cast<size_t>(wb));
-  hold_back(user - 8, wb + 12);
+  hold_back(user - lead_bytes, lead_bytes + wb + 4);
 }
 
 void app_mem_check(const void *p, const char *caller_message) {
   if (!p) return;
   auto *user = static_cast<const unsigned char *>(p);
   unsigned long start = get32(user - 4);
-  long n = block_size(user);
+  long n = static_cast<long>(block_size(user));
   auto fail_start = [&](const char *what, bool with_length) {
     mem_error_log("%s", caller_message);
     mem_error_log("%s", what);
@@ -164,10 +170,10 @@ void app_mem_check(const void *p, const char *caller_message) {
   if (n < 0) fail_start("app_mem_check: block size is negative (size is corrupt?).\n", true);
   if (n > max_request) fail_start("app_mem_check: block is too big (size is corrupt?).\n", true);
 
-  long wb = words_bytes(n);
+  long long wb = words_bytes(n);
   unsigned long end = get32(user + wb);
   // offset < 0: the guard word itself; otherwise the first bad fill byte.
-  auto fail_end = [&](const char *what, long offset) {
+  auto fail_end = [&](const char *what, long long offset) {
     mem_error_log("%s", caller_message);
     if (offset < 0)
       mem_error_log("%s", what);
@@ -180,11 +186,11 @@ void app_mem_check(const void *p, const char *caller_message) {
   };
   if (end == end_freed) fail_end("app_mem_check: block buffers disagree.\n", -1);
   if (end != end_live) fail_end("app_mem_check: end of block was overwritten.\n", -1);
-  for (long i = n; i < wb; i++)
+  for (long long i = n; i < wb; i++)
     if (user[i] != fill_byte) fail_end(nullptr, i);
 }
 
-long app_mem_length(const void *p) {
+long long app_mem_length(const void *p) {
   if (!p) return 0;
   app_mem_check(p, "app_mem_length: error with the pointer passed in\n");
   return block_size(static_cast<const unsigned char *>(p));

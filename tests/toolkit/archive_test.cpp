@@ -286,8 +286,10 @@ TEST_F(ArchiveFileTest, AMemberStreamEndsWithItsMember) {
   // The end is the member's; positions are the file's.
   EXPECT_EQ(std::fseek(f, 0, SEEK_END), 0);
   EXPECT_EQ(std::ftell(f), 13);
-  EXPECT_NE(std::fseek(f, 1, SEEK_CUR), 0);
-  EXPECT_NE(std::fseek(f, 14, SEEK_SET), 0);
+  // Past the member there is nothing, not the archive's next bytes.
+  ASSERT_EQ(std::fseek(f, 14, SEEK_SET), 0);
+  EXPECT_EQ(std::fread(buf, 1, sizeof buf, f), 0u) << "the member after it";
+  ASSERT_EQ(std::fseek(f, 13, SEEK_SET), 0);
   EXPECT_EQ(std::fseek(f, -2, SEEK_CUR), 0);
   EXPECT_EQ(std::fgetc(f), 's');
   EXPECT_EQ(std::fseek(f, 8, SEEK_SET), 0);

@@ -378,13 +378,13 @@ struct RefusingAllocator {
   explicit RefusingAllocator(long allowed) {
     left = allowed;
     calls = 0;
-    mem_state.alloc_fn = [](long n) -> void * {
+    mem_state.alloc_fn = [](long long n) -> void * {
       calls++;
       if (left-- <= 0) return nullptr;
       live++;
       return std::malloc(size_t(n));
     };
-    mem_state.realloc_fn = [](void *p, long n) -> void * {
+    mem_state.realloc_fn = [](void *p, long long n) -> void * {
       calls++;
       if (left-- <= 0) return nullptr;
       if (!p) live++;

@@ -1,0 +1,234 @@
+// The operating system's services on a POSIX system (Linux, and the web
+// build's emulated one).
+#include "os.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+int64_t ns_of(const timespec &t) { return int64_t(t.tv_sec) * 1000000000 + int64_t(t.tv_nsec); }
+
+void fill_info(const struct stat &st, os_file_info *out) {
+  out->folder = S_ISDIR(st.st_mode);
+  out->regular = S_ISREG(st.st_mode);
+  out->size = int64_t(st.st_size);
+  out->mtime = int64_t(st.st_mtim.tv_sec);
+  out->device = uint64_t(st.st_dev);
+  out->node = uint64_t(st.st_ino);
+  out->mtime_ns = ns_of(st.st_mtim);
+  out->ctime_ns = ns_of(st.st_ctim);
+}
+
+std::vector<pid_t> &children() {
+  static std::vector<pid_t> c;
+  return c;
+}
+
+}  // namespace
+
+char os_separator() { return '/'; }
+
+bool os_path_absolute(const char *path) { return path && path[0] == '/'; }
+
+size_t os_name_max() { return NAME_MAX; }
+
+bool os_stat(const char *path, os_file_info *out) {
+  struct stat st;
+  if (!path || stat(path, &st) != 0) return false;
+  *out = os_file_info{};
+  fill_info(st, out);
+  out->writable = access(path, W_OK) == 0;
+  out->runnable = !out->folder && access(path, X_OK) == 0;
+  return true;
+}
+
+bool os_stat_opened(const char *path, os_file_info *out) {
+  if (!path) return false;
+  // Non-blocking, so that a pipe without a writer cannot hold the caller.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0;
+  close(fd);
+  if (!ok) return false;
+  *out = os_file_info{};
+  fill_info(st, out);
+  return true;
+}
+
+bool os_stat_stream(FILE *f, os_file_info *out) {
+  struct stat st;
+  if (!f || fstat(fileno(f), &st) != 0) return false;
+  *out = os_file_info{};
+  fill_info(st, out);
+  return true;
+}
+
+FILE *os_open_regular(const char *path) {
+  // The name is looked at before opening, so that nothing else is ever
+  // opened, and the opened file again, in case the name changed meanwhile.
+  struct stat st;
+  if (!path || stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  FILE *f = fdopen(fd, "r");
+  if (!f) close(fd);
+  return f;
+}
+
+FILE *os_create_new(const char *path) {
+  if (!path) return nullptr;
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  FILE *f = fdopen(fd, "wb");
+  if (!f) close(fd);
+  return f;
+}
+
+bool os_sync(FILE *f) { return f && std::fflush(f) == 0 && fsync(fileno(f)) == 0; }
+
+bool os_replace(const char *from_path, const char *to_path) {
+  return from_path && to_path && std::rename(from_path, to_path) == 0;
+}
+
+bool os_remove(const char *path) { return path && unlink(path) == 0; }
+
+FILE *os_temp_stream() { return std::tmpfile(); }
+
+bool os_make_dir(const char *path) { return path && mkdir(path, 0777) == 0; }
+
+bool os_remove_dir(const char *path) { return path && rmdir(path) == 0; }
+
+bool os_current_dir(std::string *out) {
+  std::string buf(512, '\0');
+  while (!getcwd(buf.data(), buf.size())) {
+    // The system does not say how long the name is: grow until it fits.
+    if (errno != ERANGE || buf.size() > (size_t(1) << 20)) return false;
+    buf.resize(buf.size() * 2);
+  }
+  buf.resize(std::strlen(buf.c_str()));
+  *out = std::move(buf);
+  return true;
+}
+
+bool os_change_dir(const char *path) { return path && chdir(path) == 0; }
+
+struct os_dir {
+  DIR *handle;
+};
+
+os_dir *os_dir_open(const char *path) {
+  if (!path) return nullptr;
+  DIR *d = opendir(*path ? path : ".");
+  if (!d) return nullptr;
+  return new os_dir{d};
+}
+
+const char *os_dir_next(os_dir *d) {
+  if (!d) return nullptr;
+  struct dirent *e = readdir(d->handle);
+  return e ? e->d_name : nullptr;
+}
+
+bool os_dir_close(os_dir *d) {
+  if (!d || closedir(d->handle) != 0) return false;
+  delete d;
+  return true;
+}
+
+std::string os_program_path() {
+  char self[PATH_MAX + 1];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  return std::string(self, size_t(n));
+}
+
+bool os_spawn(const std::vector<std::string> &args) {
+  if (args.empty() || args[0].empty()) return false;
+  os_reap();
+  std::vector<char *> argv;
+  for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  children().push_back(pid);
+  return true;
+}
+
+void os_reap() {
+  auto &c = children();
+  for (size_t i = 0; i < c.size();) {
+    int status = 0;
+    if (waitpid(c[i], &status, WNOHANG) != 0)
+      c.erase(c.begin() + ptrdiff_t(i));
+    else
+      i++;
+  }
+}
+
+uint64_t os_monotonic_us() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000000 + uint64_t(ts.tv_nsec) / 1000;
+}
+
+void os_sleep_ms(uint32_t ms) {
+  timespec ts{time_t(ms / 1000), long(ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+bool os_local_time(time_t t, struct tm *out) { return localtime_r(&t, out) != nullptr; }
+
+size_t os_huge_page_size() {
+  static const size_t size = [] {
+    size_t n = 0;
+    if (FILE *f = std::fopen("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size", "r")) {
+      unsigned long v = 0;
+      if (std::fscanf(f, "%lu", &v) == 1) n = v;
+      std::fclose(f);
+    }
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    bool usable = n >= 2 * page && n <= (size_t(4) << 20) && (n & (n - 1)) == 0;
+    return usable ? n : size_t(0);
+  }();
+  return size;
+}
+
+void *os_map_huge(size_t bytes, size_t *mapped) {
+  const size_t huge = os_huge_page_size();
+  if (!huge || bytes > SIZE_MAX - 2 * huge) return nullptr;
+  const size_t len = (bytes + huge - 1) & ~(huge - 1);
+  void *got = mmap(nullptr, len + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (got == MAP_FAILED) return nullptr;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(got);
+  const uintptr_t start = (at + huge - 1) & ~uintptr_t(huge - 1);
+  if (start > at) munmap(got, start - at);
+  if (uintptr_t end = start + len; at + len + huge > end) munmap(reinterpret_cast<void *>(end), at + len + huge - end);
+#ifdef MADV_HUGEPAGE
+  madvise(reinterpret_cast<void *>(start), len, MADV_HUGEPAGE);
+#endif
+  *mapped = len;
+  return reinterpret_cast<void *>(start);
+}
+
+void os_unmap(void *p, size_t mapped) {
+  if (p && mapped) munmap(p, mapped);
+}
