@@ -27,7 +27,7 @@ namespace {
 
 char *program_path_of(const char *arg) {
   char *converted = path_from_host(arg);
-  char *base = converted[0] == '/' ? string_copy("") : dir_current();
+  char *base = path_absolute(converted) ? string_copy("") : dir_current();
   char *path = path_join(base ? base : "", converted);
   string_free(base);
   string_free(converted);

@@ -21,13 +21,16 @@ namespace {
 
 constexpr size_t kMaxWavBytes = size_t(64) << 20;
 
-// The window system this build shows its windows on.
-#ifdef _WIN32
+// The window system this build shows its windows on, if any.
+#if KR_HOST_WIN32
 constexpr host_backend kWindowSystem = HOST_BACKEND_WIN32;
-const backend_ops& window_system_backend() { return win32_backend(); }
+const backend_ops* window_system_backend() { return &win32_backend(); }
+#elif KR_HOST_SDL
+constexpr host_backend kWindowSystem = HOST_BACKEND_SDL;
+const backend_ops* window_system_backend() { return &sdl_backend(); }
 #else
 constexpr host_backend kWindowSystem = HOST_BACKEND_SDL;
-const backend_ops& window_system_backend() { return sdl_backend(); }
+const backend_ops* window_system_backend() { return nullptr; }
 #endif
 
 struct core_services {
@@ -190,7 +193,7 @@ host_backend host_start_backend(host_backend which) {
   // The sdl backend overlaps its own start with it.
   if (which == HOST_BACKEND_HEADLESS) fonts_warm_up();
   const backend_ops* ops = nullptr;
-  if (which == kWindowSystem) ops = &window_system_backend();
+  if (which == kWindowSystem) ops = window_system_backend();
   if (which == HOST_BACKEND_HEADLESS) {
     ops = &headless_backend();
     headless().screen_w = s.screen_w;

@@ -17,7 +17,7 @@ long pixel_limit = GIF_MAX_PIXELS;
 
 // Pixels of the images still allowed in one whole-file read.
 struct PixelBudget {
-  long left;
+  int64_t left;
 };
 
 void skip_sub_blocks(FILE *file) {
@@ -30,7 +30,8 @@ void skip_sub_blocks(FILE *file) {
 }
 
 void read_raster(FILE *file, GifImage *image, PixelBudget *budget) {
-  long pixels = long(image->width) * long(image->height);
+  // 65535 x 65535 does not fit 32 bits.
+  const int64_t pixels = int64_t(image->width) * int64_t(image->height);
   if (pixels > pixel_limit || (budget && pixels > budget->left)) {
     gif_read_byte(file);  // minimum code size
     skip_sub_blocks(file);

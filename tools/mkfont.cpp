@@ -13,11 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
 
 #include "host.h"
 #include "png_write.h"
@@ -29,8 +28,11 @@ struct Sheet {
   std::vector<uint8_t> ink;  // 1 ink, 0 background, rows top to bottom
 };
 
+// Makes the folder and every missing folder above it.
 bool make_folder(const std::string &path) {
-  return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+  std::error_code failed;
+  std::filesystem::create_directories(path, failed);
+  return !failed;
 }
 
 // Writes a two-entry palette PNG: index 0 white background, 1 black ink.

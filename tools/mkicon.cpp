@@ -4,7 +4,7 @@
 //   krmkicon --ico FILE SIZE...  writes FILE, a Windows icon with an image of
 //                                each size (16 to 256): 32-bit colour with alpha
 //                                and a mask for the pixels that are fully clear
-#include <cerrno>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,18 +12,15 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "icon.h"
 #include "png_write.h"
 
 namespace {
 
 bool make_dirs(const std::string &path) {
-  for (size_t i = 1; i <= path.size(); i++)
-    if (i == path.size() || path[i] == '/')
-      if (mkdir(path.substr(0, i).c_str(), 0755) != 0 && errno != EEXIST) return false;
-  return true;
+  std::error_code failed;
+  std::filesystem::create_directories(path, failed);
+  return !failed;
 }
 
 bool write_icon(const std::string &out, int size) {

@@ -14,10 +14,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -61,7 +61,7 @@ bool read_program(const std::string &path, std::vector<char> *out) {
   return ok;
 }
 
-bool write_archive(const std::string &path, const std::vector<Member> &members, mode_t mode) {
+bool write_archive(const std::string &path, const std::vector<Member> &members, std::filesystem::perms mode) {
   std::string dir;
   long total = 0;
   for (const Member &m : members) {
@@ -92,7 +92,10 @@ bool write_archive(const std::string &path, const std::vector<Member> &members, 
   }
   ok = ok && std::fwrite(dir.data(), 1, dir.size(), f) == dir.size();
   ok = file_close(f) && ok;
-  ok = ok && chmod(tmp.c_str(), mode) == 0 && file_rename(tmp.c_str(), path.c_str());
+  std::error_code failed;
+  if (ok) std::filesystem::permissions(tmp, mode, failed);
+  // The program file is replaced in one step, one that is there too.
+  ok = ok && !failed && file_replace(tmp.c_str(), path.c_str());
   if (!ok) {
     std::perror(path.c_str());
     file_delete(tmp.c_str());
@@ -135,7 +138,10 @@ int main(int argc, char **argv) {
     members.push_back(std::move(m));
   }
 
-  struct stat st;
-  mode_t mode = stat(program.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0755;
+  std::error_code unknown;
+  std::filesystem::perms mode = std::filesystem::status(program, unknown).permissions();
+  if (unknown || mode == std::filesystem::perms::unknown)
+    mode = std::filesystem::perms::owner_all | std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+           std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
   return write_archive(output, members, mode) ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // A headless App for tests of windows, input and controls, with helpers to
 // pump the queue and read the window's pixels.
 #pragma once
+#include "portable.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,7 +16,7 @@
 class HeadlessApp : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("KR_HOST", "headless", 1);
+    test_setenv("KR_HOST", "headless");
     host_headless_set_screen(1024, 768);
     app = app_new(0, nullptr);
     ASSERT_EQ(app->host, 1) << "the headless backend did not start";

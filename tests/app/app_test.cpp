@@ -1,10 +1,12 @@
 // The App: start-up without a program path, the main loop's end, timers,
 // the modal mouse wait and the clipboard's line ends.
+#include "portable.h"
 #include <cstring>
 
 #include "app_fixture.h"
 #include "file.h"
 #include "input.h"
+#include "os.h"
 #include "utf8.h"
 
 namespace {
@@ -28,6 +30,20 @@ TEST_F(HeadlessApp, RelativeProgramPathBecomesAbsolute) {
   const std::string expected = std::string(cwd) + "prog";
   EXPECT_EQ(std::string(other->program_path), expected);
   EXPECT_EQ(other->has_archive, 0);
+  string_free(cwd);
+  app_del(other);
+}
+
+// A program started by its full host path finds itself there, not under
+// the current folder.
+TEST_F(HeadlessApp, ProgramStartedByItsFullHostPathFindsItselfThere) {
+  const bool kDrives = os_separator() == '\\';
+  char name[] = "Z:\\games\\kettlerain.exe";
+  char *argv[] = {name, nullptr};
+  App *other = app_new(1, argv);
+  char *cwd = dir_current();
+  EXPECT_EQ(std::string(other->program_path),
+            kDrives ? std::string("Z:/games/kettlerain.exe") : std::string(cwd) + "Z:\\games\\kettlerain.exe");
   string_free(cwd);
   app_del(other);
 }
@@ -171,10 +187,10 @@ TEST_F(HeadlessApp, ServicesReachTheHost) {
 
 TEST(AppWithoutHost, HasNoHostWhenNoWindowSystemStarts) {
   // A real-window backend with no video driver it can use.
-  setenv("KR_HOST", "sdl", 1);
-  setenv("SDL_VIDEODRIVER", "none-such", 1);
+  test_setenv("KR_HOST", "sdl");
+  test_setenv("SDL_VIDEODRIVER", "none-such");
   App *app = app_new(0, nullptr);
-  unsetenv("SDL_VIDEODRIVER");
+  test_unsetenv("SDL_VIDEODRIVER");
   ASSERT_EQ(app->host, 0);
   EXPECT_EQ(app->screen.width, 0);
   EXPECT_EQ(app_set_clipboard(app, "x"), 0);

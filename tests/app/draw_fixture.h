@@ -1,6 +1,7 @@
 // Shared by the drawing tests: an App on the headless backend with one shown
 // window, and pixel reads of its client area.
 #pragma once
+#include "portable.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,7 +25,7 @@ inline std::string hex(host_colour c) {
 class DrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("KR_HOST", "headless", 1);
+    test_setenv("KR_HOST", "headless");
     app_ = app_new(0, nullptr);
     ASSERT_EQ(app_->host, 1);
     win_ = win_new(app_, 10, 10, 200, 120, "draw", 0);

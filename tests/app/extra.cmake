@@ -1,6 +1,6 @@
 # The real-window test: the app demo on the sdl backend under its own Xvfb,
 # driven by xdotool and checked with an ImageMagick screenshot.
-if(TARGET appdemo)
+if(TARGET appdemo AND KR_TARGET STREQUAL linux)
   add_test(NAME app_real_window
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/real_window_test.sh $<TARGET_FILE:appdemo>
                    ${CMAKE_CURRENT_BINARY_DIR}/real_window)
@@ -20,4 +20,12 @@ if(TARGET app_tests AND TARGET kr_test_fonts)
       fonts/krpack/12/00000000.png=${f}/krpack/12/00000000.png
       DEPENDS kr_test_fonts)
   endif()
+endif()
+
+# krmkfont makes the folders above its fonts itself, whichever generator
+# runs it: a fresh folder two levels down.
+if(TARGET krmkfont)
+  add_test(NAME krmkfont_makes_parent_folders
+           COMMAND ${CMAKE_COMMAND} -D MKFONT=$<TARGET_FILE:krmkfont> -D OUT=${CMAKE_CURRENT_BINARY_DIR}/mkfont_parents
+                   -P ${CMAKE_CURRENT_LIST_DIR}/mkfont_parents.cmake)
 endif()

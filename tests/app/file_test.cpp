@@ -1,5 +1,7 @@
+#include "portable.h"
 #include "file.h"
 #include "mem.h"
+#include "os.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +20,9 @@ namespace {
 class FileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kr_file_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    chmod(tmpl, 0755);
+    dir = test_make_temp_dir("kr_file_");
+    ASSERT_NE(dir, "");
+    chmod(dir.c_str(), 0755);
   }
   void TearDown() override {
     std::string cmd = "rm -rf '" + dir + "'";
@@ -36,6 +37,9 @@ class FileTest : public ::testing::Test {
   }
   std::string dir;
 };
+
+// Whether the host writes its paths with drive letters and backslashes.
+const bool kDrives = os_separator() == '\\';
 
 std::string take(char *s) {
   std::string r = s ? s : "(none)";
@@ -102,9 +106,35 @@ TEST(PathTest, LastAndHostForm) {
   EXPECT_EQ(path_last(static_cast<const char *>(nullptr)), nullptr);
   char *h = path_to_host(p);
   EXPECT_NE(h, p);
-  EXPECT_EQ(take(h), "a/b/c.gif");
-  EXPECT_EQ(take(path_from_host("/x/y")), "/x/y");
+  EXPECT_EQ(take(h), kDrives ? "a\\b\\c.gif" : "a/b/c.gif");
+  EXPECT_EQ(take(path_from_host("/x/y")), kDrives ? "\\x\\y" : "/x/y");
 }
+
+// Host paths of a system with drive letters and backslashes, both ways;
+// on one without, the toolkit form is the host form.
+TEST(PathTest, HostFormBothWaysAndAbsolutePaths) {
+  const struct {
+    const char *host, *toolkit;
+    int absolute;
+  } cases[] = {
+      {"Z:\\games\\kettlerain.exe", "Z:/games/kettlerain.exe", 1},
+      {"c:\\x", "c:/x", 1},
+      {"games\\kettlerain.exe", "games/kettlerain.exe", 0},
+      {"\\games\\x", "/games/x", 1},
+      {"C:x", "C:x", 0},
+  };
+  for (const auto &c : cases) {
+    if (kDrives) {
+      EXPECT_EQ(take(path_from_host(c.host)), c.toolkit) << c.host;
+      EXPECT_EQ(take(path_to_host(c.toolkit)), c.host) << c.toolkit;
+      EXPECT_EQ(path_absolute(c.toolkit), c.absolute) << c.toolkit;
+    } else {
+      EXPECT_EQ(take(path_from_host(c.host)), c.host) << c.host;
+      EXPECT_EQ(path_absolute(c.toolkit), c.toolkit[0] == '/') << c.toolkit;
+    }
+  }
+}
+
 
 TEST_F(FileTest, OpenWriteSizeRenameDelete) {
   write("one.txt", "hello");
@@ -144,7 +174,7 @@ TEST_F(FileTest, ReadOnlyBitsForAnotherUser) {
   write("GAME.EXE", "x");
   chmod(at("GAME.EXE").c_str(), 0555);
   std::string p = at("GAME.EXE");
-  EXPECT_EXIT(
+  KR_EXPECT_EXIT(
       {
         drop_privileges();
         std::_Exit(file_type(p.c_str()));
@@ -154,7 +184,7 @@ TEST_F(FileTest, ReadOnlyBitsForAnotherUser) {
   ASSERT_EQ(dir_make(at("ro").c_str()), 1);
   chmod(at("ro").c_str(), 0555);
   std::string ro = at("ro");
-  EXPECT_EXIT(
+  KR_EXPECT_EXIT(
       {
         drop_privileges();
         std::_Exit(file_type(ro.c_str()));

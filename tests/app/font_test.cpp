@@ -2,6 +2,7 @@
 // for: description files, lazy pages and their limit, bold and italic made
 // from plain sheets, the default font as fallback, text on Images, windows
 // and bitmaps.
+#include "portable.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -44,8 +45,8 @@ class FontTest : public ::testing::Test {
     const char *home = std::getenv("HOME");
     saved_home_ = home ? home : "";
     had_home_ = home != nullptr;
-    setenv("HOME", KR_TEST_FONTS, 1);
-    setenv("KR_HOST", "headless", 1);
+    test_setenv("HOME", KR_TEST_FONTS);
+    test_setenv("KR_HOST", "headless");
     path_ = program_path();
     char *argv[] = {path_.data(), nullptr};
     app_ = app_new(1, argv);
@@ -54,9 +55,9 @@ class FontTest : public ::testing::Test {
   void TearDown() override {
     app_del(app_);
     if (had_home_)
-      setenv("HOME", saved_home_.c_str(), 1);
+      test_setenv("HOME", saved_home_.c_str());
     else
-      unsetenv("HOME");
+      test_unsetenv("HOME");
   }
   App *app_ = nullptr;
   std::string path_, saved_home_;
@@ -350,7 +351,7 @@ class DescTest : public FontTest {
     FontTest::SetUp();
     dir_ = std::filesystem::temp_directory_path() / ("krdesc" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_ / "apps/app/fonts/desc");
-    setenv("HOME", dir_.c_str(), 1);
+    test_setenv("HOME", dir_.c_str());
   }
   void TearDown() override {
     std::filesystem::remove_all(dir_);
@@ -436,7 +437,7 @@ TEST_F(DescTest, PageDumpAndWidthWithoutTable) {
 constexpr int32_t GAME_SIZES[] = {72, 48, 32, 28, 24, 22, 20, 18, 16, 14, 12, 8};
 
 TEST(GameFonts, AllTwentyFourOpenAsHostFonts) {
-  setenv("KR_HOST", "headless", 1);
+  test_setenv("KR_HOST", "headless");
   App *app = app_new(0, nullptr);
   for (const char *face : {"SERIF", "ARIAL"})
     for (int32_t size : GAME_SIZES) {
@@ -456,7 +457,7 @@ TEST(GameFonts, AllTwentyFourOpenAsHostFonts) {
 // A window showing every size of ARIAL, saved as arial_sizes.png in the
 // test's folder for a person to look at.
 TEST(GameFonts, ArialSizesScreenshot) {
-  setenv("KR_HOST", "headless", 1);
+  test_setenv("KR_HOST", "headless");
   App *app = app_new(0, nullptr);
   Window *win = win_new(app, 0, 0, 778, 520, "ARIAL sizes", 0);
   win_show(win);

@@ -1,6 +1,6 @@
 # End-to-end tests of the real program: a whole war replayed on the headless
 # backend, and a first turn in a real window under Xvfb.
-if(TARGET kettlerain)
+if(TARGET kettlerain AND KR_TARGET STREQUAL linux)
   add_test(NAME game_play_headless
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/play_headless_test.sh $<TARGET_FILE:kettlerain>
                    ${KR_RUN_DIR} ${CMAKE_CURRENT_BINARY_DIR}/play_headless)

@@ -1,6 +1,7 @@
 // Small helpers for the game tests: a private temporary folder and whole-file
 // reading and writing.
 #pragma once
+#include "portable.h"
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -18,9 +19,7 @@
 class TempDir {
  public:
   TempDir() {
-    char pattern[] = "/tmp/kr-game-test-XXXXXX";
-    char *made = mkdtemp(pattern);
-    path_ = made ? made : "";
+    path_ = test_make_temp_dir("kr-game-test-");
   }
   ~TempDir() {
     std::error_code ec;
@@ -56,6 +55,7 @@ inline std::string read_text(const std::string &path) {
   return s.str();
 }
 
+#ifdef __linux__
 // A FIFO at path for the rest of the scope. Opening a FIFO for reading
 // waits for a writer; once the patience has run out the guard keeps opening
 // and closing it for writing, so a reader stuck there sees an end of file and
@@ -88,6 +88,7 @@ class FifoGuard {
   std::atomic<bool> done_{false};
   std::thread releaser_;
 };
+#endif
 
 #include "board.h"
 

@@ -1,5 +1,6 @@
 // Keyboard play on the target selection and strike screens, the command
 // line, and a muted strike.
+#include "portable.h"
 #include "strike_fixture.h"
 
 #include "keys.h"
@@ -121,8 +122,8 @@ TEST_F(KeysTest, KeysOtherScreensIgnoreChangeNothing) {
 }
 
 TEST(Options, CommandLines) {
-  unsetenv("KR_SCALE");
-  unsetenv("KR_MUTE");
+  test_unsetenv("KR_SCALE");
+  test_unsetenv("KR_MUTE");
   struct Case {
     std::vector<const char *> args;
     int status;
@@ -184,21 +185,21 @@ TEST(Options, EnvironmentGivesDefaultsTheOptionsOverride) {
   char *argv1[] = {const_cast<char *>("kettlerain"), const_cast<char *>("--scale=4"), nullptr};
   FILE *null = std::fopen("/dev/null", "w");
   Options o;
-  setenv("KR_SCALE", "3", 1);
-  setenv("KR_MUTE", "1", 1);
+  test_setenv("KR_SCALE", "3");
+  test_setenv("KR_MUTE", "1");
   EXPECT_EQ(options_parse(1, argv0, &o, null, null), OPTIONS_RUN);
   EXPECT_EQ(o.scale, 3);
   EXPECT_EQ(o.mute, 1);
   EXPECT_EQ(options_parse(2, argv1, &o, null, null), OPTIONS_RUN);
   EXPECT_EQ(o.scale, 4);
   // A bad KR_SCALE is left aside; KR_MUTE other than 1 does not mute.
-  setenv("KR_SCALE", "big", 1);
-  setenv("KR_MUTE", "0", 1);
+  test_setenv("KR_SCALE", "big");
+  test_setenv("KR_MUTE", "0");
   EXPECT_EQ(options_parse(1, argv0, &o, null, null), OPTIONS_RUN);
   EXPECT_EQ(o.scale, 0);
   EXPECT_EQ(o.mute, 0);
-  unsetenv("KR_SCALE");
-  unsetenv("KR_MUTE");
+  test_unsetenv("KR_SCALE");
+  test_unsetenv("KR_MUTE");
   std::fclose(null);
 }
 

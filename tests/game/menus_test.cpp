@@ -129,6 +129,8 @@ TEST_F(Menus, LoadWithoutASavedGameKeepsTheScreen) {
 }
 
 TEST_F(Menus, LoadFromAFifoSaysThereIsNoSavedGameAtOnce) {
+  KR_TEST_LINUX_ONLY("FIFOs");
+#ifdef __linux__
   intro_create(win);
   FifoGuard fifo("game.sav", std::chrono::milliseconds(1000));
   ASSERT_TRUE(fifo.made());
@@ -137,6 +139,7 @@ TEST_F(Menus, LoadFromAFifoSaysThereIsNoSavedGameAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
   EXPECT_EQ(b->st, 1) << "the game goes on where it was";
   EXPECT_EQ(shown, (std::vector<std::string>{"Error: No saved game file to load"}));
+#endif
 }
 
 TEST_F(Menus, NewGameOpensTheScenarioScreen) {

@@ -1,3 +1,4 @@
+#include "portable.h"
 #include "board.h"
 #include "game_fixture.h"
 #include "log.h"
@@ -10,8 +11,12 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#ifdef __linux__
 #include <sys/resource.h>
+#endif
+#ifdef __linux__
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 namespace {
@@ -83,6 +88,8 @@ TEST_F(ScnFileTest, ReturnCodes) {
 // Only a regular file is read: a FIFO, a device or a folder counts as no
 // file at all, at once, and a link to a regular file is followed.
 TEST_F(ScnFileTest, WhatIsNotARegularFileCannotBeOpened) {
+  KR_TEST_LINUX_ONLY("FIFOs, /dev/null and symbolic links");
+#ifdef __linux__
   FifoGuard fifo(dir.file("fifo.sav"), std::chrono::milliseconds(1000));
   ASSERT_TRUE(fifo.made());
   std::filesystem::create_directory(dir.file("folder.sav"));
@@ -94,6 +101,7 @@ TEST_F(ScnFileTest, WhatIsNotARegularFileCannotBeOpened) {
   write_text(dir.file("real.map"), std::string(kParms) + kHuman + kComp);
   std::filesystem::create_symlink(dir.file("real.map"), dir.file("link.map"));
   EXPECT_EQ(read_scnfile(dir.file("link.map").c_str(), &s), 0);
+#endif
 }
 
 TEST_F(ScnFileTest, ReadsValuesAndEntries) {
@@ -315,6 +323,8 @@ TEST_F(ScnFileTest, SaveThatCannotStartOrFinishKeepsTheOldState) {
 // A save cut off after a number of bytes (the file size limit of a child
 // process) fails and leaves the previous saved game exactly as it was.
 TEST_F(ScnFileTest, InterruptedSaveLeavesThePreviousSavedGame) {
+  KR_TEST_LINUX_ONLY("a file-size limit in a forked child");
+#ifdef __linux__
   Scenario old = small_scenario();
   ASSERT_EQ(write_scnfile(dir.file("game.sav").c_str(), &old), 0);
   const std::string before = read_text(dir.file("game.sav"));
@@ -346,41 +356,23 @@ TEST_F(ScnFileTest, InterruptedSaveLeavesThePreviousSavedGame) {
   ASSERT_EQ(write_scnfile(dir.file("game.sav").c_str(), &w), 0);
   ASSERT_EQ(read_scnfile(dir.file("game.sav").c_str(), &s), 0);
   EXPECT_EQ(s.human.count, 81);
+#endif
 }
 
-// A stream that takes `room` bytes and then fails every write, unbuffered so
-// that each section writer meets the failure itself.
-static FILE *stream_failing_after(size_t *room) {
-  cookie_io_functions_t io = {};
-  io.write = [](void *cookie, const char *, size_t n) -> ssize_t {
-    size_t *left = static_cast<size_t *>(cookie);
-    if (*left < n) {
-      errno = ENOSPC;
-      return -1;
-    }
-    *left -= n;
-    return static_cast<ssize_t>(n);
-  };
-  FILE *f = fopencookie(room, "w", io);
-  if (f) setvbuf(f, nullptr, _IONBF, 0);
-  return f;
-}
-
-TEST(SectionWriters, ReportAFailingStream) {
+// A stream on which every write fails (the file is open for reading only),
+// unbuffered so that each section writer meets the failure itself.
+TEST_F(ScnFileTest, SectionWritersReportAFailingStream) {
   Scenario w = small_scenario();
-  for (size_t limit : {size_t{0}, size_t{5}, size_t{40}}) {
-    size_t room = limit;
-    FILE *f = stream_failing_after(&room);
+  write_text(dir.file("read-only"), "");
+  for (int section = 0; section < 2; section++) {
+    FILE *f = std::fopen(dir.file("read-only").c_str(), "rb");
     ASSERT_TRUE(f);
-    EXPECT_EQ(write_parms(f, &w), -1) << "limit " << limit;
-    std::fclose(f);
-    room = limit;
-    f = stream_failing_after(&room);
-    EXPECT_EQ(write_map(f, &w.human), -1) << "limit " << limit;
+    setvbuf(f, nullptr, _IONBF, 0);
+    EXPECT_EQ(section == 0 ? write_parms(f, &w) : write_map(f, &w.human), -1) << "section " << section;
     std::fclose(f);
   }
-  size_t room = 1000;
-  FILE *f = stream_failing_after(&room);
+  FILE *f = std::fopen(dir.file("writable").c_str(), "wb");
+  ASSERT_TRUE(f);
   EXPECT_EQ(write_parms(f, &w), 0);
   EXPECT_EQ(write_map(f, &w.human), 0);
   std::fclose(f);

@@ -1,5 +1,6 @@
 // The sequencer's decisions, loading and saving a war into the game record,
 // and the end-of-war screen on a headless window.
+#include "portable.h"
 #include <gtest/gtest.h>
 
 #include "../app/app_fixture.h"
@@ -196,7 +197,7 @@ TEST_F(Game, TheEndOfTurnSaysGameSavedOnlyOnceTheSaveSucceeded) {
     App *app;
     Window *main;
   } behind{app, win};
-  EXPECT_EXIT(
+  KR_EXPECT_EXIT(
       {
         host_headless_set_idle(
             [](void *ctx) {

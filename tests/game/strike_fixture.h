@@ -3,6 +3,7 @@
 // screens: every picture is a solid colour, so a pixel tells which picture a
 // cell shows. Message dialogs are answered at once and their texts kept.
 #pragma once
+#include "portable.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -59,7 +60,7 @@ class StrikeScreen : public ::testing::Test {
     write_wav(dir.file("crunch.wav"));
     log_close();
     log_set_enabled(1);
-    setenv("KR_HOST", "headless", 1);
+    test_setenv("KR_HOST", "headless");
     host_headless_set_screen(1024, 768);
     app = app_new(0, nullptr);
     ASSERT_EQ(app->host, 1) << "the headless backend did not start";

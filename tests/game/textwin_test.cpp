@@ -1,5 +1,6 @@
 // The formatted text window: tags, lines, slots, fonts, scrolling, and the
 // window itself on the headless backend.
+#include "portable.h"
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -101,7 +102,7 @@ class TextWindowFonts : public ::testing::Test {
  protected:
   void SetUp() override {
     log_set_enabled(0);
-    setenv("KR_HOST", "headless", 1);
+    test_setenv("KR_HOST", "headless");
     host_headless_set_screen(1024, 768);
     app = app_new(0, nullptr);
     ASSERT_NE(app, nullptr);

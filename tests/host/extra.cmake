@@ -1,3 +1,8 @@
+# Real windows, shell-driven runs and X11: Linux's alone.
+if(NOT KR_TARGET STREQUAL linux)
+  return()
+endif()
+
 # The real-window test: the host demo on the sdl backend under its own Xvfb,
 # driven by xdotool and checked with an ImageMagick screenshot.
 add_test(NAME host_real_window

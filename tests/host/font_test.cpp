@@ -1,4 +1,5 @@
 // Fonts: cell height, metrics, extent, and text drawn on colour and one-bit pictures.
+#include "portable.h"
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -7,7 +8,9 @@
 
 #include <fontconfig/fontconfig.h>
 #include <signal.h>
+#ifdef __linux__
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include "host_fixture.h"
@@ -315,6 +318,8 @@ TEST(Fonts, FontsAskedForAheadAreTheFontsMadeAfresh) {
 int ran_after_helper = 0;
 
 TEST(Fonts, AChildForkedWhileTheHelperWorksMakesItsOwnFonts) {
+  KR_TEST_LINUX_ONLY("fork");
+#ifdef __linux__
   if (hostimpl::fonts_warm_up_started()) GTEST_SKIP() << "needs a process of its own, as ctest runs it";
   for (const char* face : {"SERIF", "ARIAL", "Liberation Mono"})
     for (int size = 8; size <= 72; size += 4) host_font_prepare(face, size, HOST_WEIGHT_BOLD, 0);
@@ -348,4 +353,5 @@ TEST(Fonts, AChildForkedWhileTheHelperWorksMakesItsOwnFonts) {
   EXPECT_EQ(ran_after_helper, 1);  // once, in this process too
   host_font_delete(f);
   host_stop();
+#endif
 }

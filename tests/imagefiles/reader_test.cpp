@@ -1,5 +1,6 @@
 // Picture files into Images: kind detection, the GIF, PNG and JPEG readers,
 // hooks, and whole-file GIF images.
+#include "portable.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -556,7 +557,7 @@ TEST(PngReader, GammaFromTheEnvironment) {
   PngLayout layout;
   layout.colour_type = PNG_COLOR_TYPE_GRAY;
   auto grey = [](int, int) { return std::vector<int>{128}; };
-  unsetenv("SCREEN_GAMMA");
+  test_unsetenv("SCREEN_GAMMA");
   // No gAMA chunk: from 0.45455 to 2.2, which leaves the values alone.
   ImagePtr plain = read_bytes(png_bytes(layout, grey), 32);
   ASSERT_NE(plain, nullptr);
@@ -567,9 +568,9 @@ TEST(PngReader, GammaFromTheEnvironment) {
   ImagePtr bright = read_bytes(linear, 32);
   ASSERT_NE(bright, nullptr);
   EXPECT_NEAR(colour_r(bright->rows32[0][0]), 186, 1);
-  setenv("SCREEN_GAMMA", "1.0", 1);
+  test_setenv("SCREEN_GAMMA", "1.0");
   ImagePtr same = read_bytes(linear, 32);
-  unsetenv("SCREEN_GAMMA");
+  test_unsetenv("SCREEN_GAMMA");
   ASSERT_NE(same, nullptr);
   EXPECT_EQ(colour_r(same->rows32[0][0]), 128);
   // An sRGB chunk asks for no correction at all.

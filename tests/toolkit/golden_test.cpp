@@ -2,6 +2,7 @@
 // compared with the PNG files in golden/. With KR_GOLDEN_WRITE set to a
 // folder the pictures are written there instead (the "golden" build target
 // rewrites the committed ones).
+#include "portable.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -140,7 +141,7 @@ TEST(Golden, Shapes) {
 TEST(Golden, TextPage) {
   const char *home = std::getenv("HOME");
   const std::string saved = home ? home : "";
-  setenv("HOME", KR_TEST_FONTS, 1);
+  test_setenv("HOME", KR_TEST_FONTS);
   Font *font = font_new(nullptr, "krtest", 0, 16);
   ASSERT_NE(font, nullptr);
   ASSERT_EQ(font->style, FONT_BITMAP);
@@ -177,7 +178,7 @@ TEST(Golden, TextPage) {
   font_release(font);
   check_golden(im, "text.png");
   image_free(im);
-  setenv("HOME", saved.c_str(), 1);
+  test_setenv("HOME", saved.c_str());
 }
 
 }  // namespace

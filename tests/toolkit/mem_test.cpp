@@ -1,3 +1,4 @@
+#include "portable.h"
 #include "mem.h"
 #include "mem_private.h"
 #include "run_folder.h"
@@ -36,7 +37,7 @@ using MemLogTest = RunFolderTest;
 
 TEST_F(MemLogTest, HeaderOncePerRun) {
   for (int run = 0; run < 2; run++) {
-    EXPECT_EXIT(
+    KR_EXPECT_EXIT(
         {
           mem_error_log("first %d\n", 1);
           mem_error_log("second %s\n", "x");
@@ -66,7 +67,7 @@ TEST_F(MemLogTest, OutOfMemoryExitsWithStatusOne) {
   } cases[] = {{false, "  app_alloc: ran out of memory."}, {true, "  app_realloc: ran out of memory."}};
   for (const Case &c : cases) {
     std::remove("apperror.txt");
-    EXPECT_EXIT(
+    KR_EXPECT_EXIT(
         {
           if (c.realloc)
             mem_realloc(mem_alloc(16), huge);

@@ -1,3 +1,4 @@
+#include "portable.h"
 #include "mem.h"
 #include "mem_private.h"
 #include "run_folder.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -52,6 +54,7 @@ TEST_F(CheckedTest, BlockLayout) {
   for (const Case &c : cases) {
     unsigned char *p = bytes(mem_alloc(c.n));
     ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(std::max_align_t), 0u) << "aligned for any object, n=" << c.n;
     EXPECT_EQ(word_at(p - 8), static_cast<uint32_t>(c.n)) << "size word, n=" << c.n;
     EXPECT_EQ(word_at(p - 4), 0x5AFEC0DEu) << "start guard, n=" << c.n;
     for (int i = 0; i < c.fill; i++) EXPECT_EQ(p[c.n + i], 0x55) << "fill byte " << i << ", n=" << c.n;
@@ -211,6 +214,11 @@ TEST_F(CheckedTest, DamageIsLoggedAndAborts) {
       {"request over the limit", [] { mem_alloc(134217729); }, 1, 0, 0,
        {"  app_alloc: requested size is too big (134217729)"}},
       {"negative request", [] { mem_alloc(-3); }, 1, 0, 0, {"  app_alloc: requested size is negative (-3)"}},
+      // Sizes wider than 32 bits stay whole: 2^32 + 16 is no request for 16 bytes.
+      {"request past 32 bits", [] { mem_alloc((1LL << 32) + 16); }, 1, 0, 0,
+       {"  app_alloc: requested size is too big (4294967312)"}},
+      {"resize past 32 bits", [] { mem_realloc(mem_alloc(4), (1LL << 32) + 4); }, 1, 1, 0,
+       {"  app_realloc: requested size is too big (4294967300)"}},
       {"resize over the limit", [] { mem_realloc(mem_alloc(4), 134217729); }, 1, 1, 0,
        {"  app_realloc: requested size is too big (134217729)"}},
       {"negative resize", [] { mem_realloc(mem_alloc(4), -1); }, 1, 1, 0,
@@ -218,7 +226,7 @@ TEST_F(CheckedTest, DamageIsLoggedAndAborts) {
   };
   for (const Case &c : cases) {
     std::remove("apperror.txt");
-    EXPECT_EXIT(
+    KR_EXPECT_EXIT(
         {
           c.act();
           std::exit(0);
@@ -236,7 +244,7 @@ TEST_F(CheckedTest, DamageIsLoggedAndAborts) {
 
 TEST_F(CheckedTest, OutOfMemoryAborts) {
   if (KR_TEST_ASAN) GTEST_SKIP() << "AddressSanitizer reserves address space an address limit would break";
-  EXPECT_EXIT(
+  KR_EXPECT_EXIT(
       {
         // Leave the process too little address space for the largest block.
         struct rlimit lim;

@@ -1,6 +1,7 @@
 // A test that runs in a fresh temporary folder as its current folder, where
 // the error log "apperror.txt" lands; the folder goes away afterwards.
 #pragma once
+#include "portable.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,10 +17,9 @@ class RunFolderTest : public ::testing::Test {
     char here[4096];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     before_ = here;
-    char tmpl[] = "/tmp/kr_run_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    folder_ = tmpl;
-    ASSERT_EQ(chdir(tmpl), 0);
+    folder_ = test_make_temp_dir("kr_run_");
+    ASSERT_NE(folder_, "");
+    ASSERT_EQ(chdir(folder_.c_str()), 0);
   }
   void TearDown() override {
     EXPECT_EQ(chdir(before_.c_str()), 0);

@@ -2,8 +2,11 @@
 // hook answers the nested loop with clicks, keys and the close box while the
 // test reads the dialog's record and pixels; the console form runs in a
 // child process with its standard streams on pipes.
+#include "portable.h"
+#ifdef __linux__
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -234,7 +237,7 @@ TEST_F(Dialogs, OtherWindowsStayLiveAndNestedDialogsReturnFirst) {
 }
 
 TEST_F(Dialogs, FatalBeepsShowsErrorAndExitsWithTwo) {
-  EXPECT_EXIT(
+  KR_EXPECT_EXIT(
       {
         const int beeps = host_headless_beeps();
         ModalDriver driver(app);
@@ -249,11 +252,12 @@ TEST_F(Dialogs, FatalBeepsShowsErrorAndExitsWithTwo) {
 }
 
 TEST(DialogFatal, WithoutAppWritesToStandardErrorAndExitsWithTwo) {
-  EXPECT_EXIT(dialog_fatal(nullptr, "no screen"), ::testing::ExitedWithCode(2), "^Error: no screen\n$");
+  KR_EXPECT_EXIT(dialog_fatal(nullptr, "no screen"), ::testing::ExitedWithCode(2), "^Error: no screen\n$");
 }
 
 // --- the console form ----------------------------------------------------------
 
+#ifdef __linux__
 struct Console {
   std::string out;
   std::vector<int> results;
@@ -301,7 +305,11 @@ Console on_console(const std::string &input, const std::vector<std::function<int
 
 int ask_yes_no() { return dialog_yes_no(nullptr, "Quit", "Leave the war?"); }
 
+#endif
+
 TEST(DialogConsole, YesNoWithoutAppAsksOnTheConsole) {
+  KR_TEST_LINUX_ONLY("the console is driven through a forked child");
+#ifdef __linux__
   struct Case {
     const char *input;
     int want;
@@ -313,14 +321,20 @@ TEST(DialogConsole, YesNoWithoutAppAsksOnTheConsole) {
     EXPECT_EQ(got.out, "Quit: Leave the war?(Yes,No)\n") << "input " << c.input;
     EXPECT_EQ(got.results, std::vector<int>{c.want}) << "input " << c.input;
   }
+#endif
 }
 
 TEST(DialogConsole, TheRestOfTheLineIsSkipped) {
+  KR_TEST_LINUX_ONLY("the console is driven through a forked child");
+#ifdef __linux__
   const Console got = on_console("Nope, Y\nY\n", {ask_yes_no, ask_yes_no, ask_yes_no});
   EXPECT_EQ(got.results, (std::vector<int>{0, 1, 0})) << "the third finds the end of the input";
+#endif
 }
 
 TEST(DialogConsole, LabelsCloseUpAndAnswerByPosition) {
+  KR_TEST_LINUX_ONLY("the console is driven through a forked child");
+#ifdef __linux__
   App no_display{};
   no_display.host = 0;
   App *app = &no_display;
@@ -343,6 +357,7 @@ TEST(DialogConsole, LabelsCloseUpAndAnswerByPosition) {
     EXPECT_EQ(got.out, c.out);
     EXPECT_EQ(got.results, std::vector<int>{c.want}) << c.out;
   }
+#endif
 }
 
 }  // namespace

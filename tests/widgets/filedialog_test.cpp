@@ -1,6 +1,7 @@
 // The file selection dialog in a headless App, run in a scratch folder:
 // listing and sorting, the open and save checks with their questions,
 // entering folders through the list, and the resize layout.
+#include "portable.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -34,9 +35,8 @@ class FileDialog : public HeadlessApp {
   void SetUp() override {
     HeadlessApp::SetUp();
     saved_cwd = fs::current_path();
-    char pattern[] = "/tmp/kr-filedialog-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root = test_make_temp_dir("kr-filedialog-");
+    ASSERT_NE(root, "");
     for (const char *f : {"b.txt", "A.txt", "a.txt"}) std::ofstream(root / f) << "x";
     fs::create_directory(root / "sub");
     fs::create_directory(root / "Zeta");

@@ -1,0 +1,14 @@
+# What the cross trees need beyond the toolchain files.
+if(KR_TARGET STREQUAL web)
+  # Programs run under Node and see the real file system (tests, tools that
+  # make the game's files at build time); memory grows as a war needs.
+  option(KR_WEB_NODERAWFS "Link web programs to use the real file system under Node" ON)
+  add_link_options(-sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+  if(KR_WEB_NODERAWFS)
+    add_link_options(-sNODERAWFS=1)
+  endif()
+endif()
+if(KR_TARGET STREQUAL windows)
+  # M_PI and the other constants of <cmath>, which glibc gives by default.
+  add_compile_definitions(_USE_MATH_DEFINES)
+endif()

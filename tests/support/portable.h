@@ -1,0 +1,67 @@
+// What the tests need of the system beyond the C++ library, on every target:
+// environment variables, fresh temporary folders, and a mark for the tests
+// that only make sense on Linux (fork, FIFOs, resource limits, X11).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+
+// Sets or removes an environment variable of this process.
+inline void test_setenv(const char *name, const char *value) {
+#ifdef _WIN32
+  _putenv_s(name, value);
+#else
+  setenv(name, value, 1);
+#endif
+}
+inline void test_unsetenv(const char *name) {
+#ifdef _WIN32
+  _putenv_s(name, "");
+#else
+  unsetenv(name);
+#endif
+}
+
+// A fresh folder named `prefix` and six random characters, made in the
+// system's temporary folder (mode 0700 where modes exist), as mkdtemp does;
+// its path, or "" when it cannot be made.
+inline std::string test_make_temp_dir(const char *prefix) {
+#ifdef _WIN32
+  static std::mt19937 rng{std::random_device{}()};
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::error_code ec;
+  const std::string base = std::filesystem::temp_directory_path(ec).generic_string() + "/" + prefix;
+  if (ec) return "";
+  for (int attempt = 0; attempt < 100; attempt++) {
+    std::string path = base;
+    for (int i = 0; i < 6; i++) path += letters[rng() % 36];
+    if (std::filesystem::create_directory(path, ec)) return path;
+    if (ec) return "";
+  }
+  return "";
+#else
+  std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
+  return mkdtemp(pattern.data()) ? pattern : "";
+#endif
+}
+
+// The test skips itself off Linux, saying why it only makes sense there.
+#ifdef __linux__
+#define KR_TEST_LINUX_ONLY(reason) static_cast<void>(reason)
+#else
+#define KR_TEST_LINUX_ONLY(reason) GTEST_SKIP() << "Linux only: " << (reason)
+#endif
+
+// Death tests, which fork: Linux only, the test skipping itself elsewhere.
+#ifdef __linux__
+#define KR_EXPECT_EXIT(statement, predicate, regex) EXPECT_EXIT(statement, predicate, regex)
+#define KR_EXPECT_DEATH(statement, regex) EXPECT_DEATH(statement, regex)
+#else
+#define KR_EXPECT_EXIT(statement, predicate, regex) GTEST_SKIP() << "Linux only: death tests fork"
+#define KR_EXPECT_DEATH(statement, regex) GTEST_SKIP() << "Linux only: death tests fork"
+#endif
