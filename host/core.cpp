@@ -212,6 +212,10 @@ host_backend host_start_backend(host_backend which) {
 void host_stop() {
   core_services& s = svc();
   if (!s.ops) return;
+  // The font helpers end with the host, before the program's exit: an exit
+  // handler that waits for them runs while the C runtime holds its exit
+  // lock, and a helper that needs that lock would then wait for ever.
+  fonts_warm_up_done();
   windows_shutdown();
   script_clear();
   host_record_stop();

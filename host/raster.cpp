@@ -181,8 +181,11 @@ constexpr expand_table kExpand;
 
 // A row of n pixels set to one colour.
 inline void fill32(uint32_t* d, uint32_t v, size_t n) {
-  static_assert(sizeof(wchar_t) == sizeof(uint32_t), "rows are filled as wide characters");
-  std::wmemset(reinterpret_cast<wchar_t*>(d), wchar_t(v), n);
+  // Where a wide character is a pixel wide, the C library's fill serves.
+  if constexpr (sizeof(wchar_t) == sizeof(uint32_t))
+    std::wmemset(reinterpret_cast<wchar_t*>(d), wchar_t(v), n);
+  else
+    std::fill_n(d, n, v);
 }
 
 // Any code evaluated bitwise at run time, for codes whose operands are

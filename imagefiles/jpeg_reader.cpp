@@ -21,6 +21,7 @@ extern "C" {
 
 #include "image_read.h"
 #include "image_read_private.h"
+#include "jpeg_memory_private.h"
 #include "mem.h"
 
 namespace {
@@ -247,16 +248,6 @@ int finish(JpegRead *j, int failed) {
 
 }  // namespace
 
-// libjpeg's object allocation, replaced so that its memory is the toolkit's.
-extern "C" void *jpeg_get_small(j_common_ptr, size_t size) {
-  return size > JPEG_MAX_BLOCK ? nullptr : mem_alloc(long(size));
-}
-extern "C" void jpeg_free_small(j_common_ptr, void *object, size_t) { mem_free(object); }
-extern "C" void *jpeg_get_large(j_common_ptr, size_t size) {
-  return size > JPEG_MAX_BLOCK ? nullptr : mem_alloc(long(size));
-}
-extern "C" void jpeg_free_large(j_common_ptr, void *object, size_t) { mem_free(object); }
-
 int image_read_jpeg(ImageReader *reader) {
   reader->status = 1;
   if (!reader->stream) return -1;
@@ -270,7 +261,7 @@ int image_read_jpeg(ImageReader *reader) {
   if (setjmp(j->jump)) return finish(j, 1);
 
   jpeg_create_decompress(&j->cinfo);
-  j->cinfo.mem->max_memory_to_use = JPEG_MAX_MEMORY;
+  jpeg_memory_install(reinterpret_cast<j_common_ptr>(&j->cinfo), JPEG_MAX_BLOCK, JPEG_MAX_MEMORY);
   if (j->err.trace_level == 0) {
     j->progress.progress_monitor = jpeg_reader_progress;
     j->cinfo.progress = &j->progress;

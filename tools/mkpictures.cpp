@@ -18,6 +18,7 @@
 #include "colour.h"
 #include "font.h"
 #include "gif.h"
+#include "host.h"
 #include "graphics.h"
 #include "image.h"
 #include "mem.h"
@@ -477,7 +478,7 @@ int main(int argc, char **argv) {
   }
   std::string dir = argv[1];
   // Host fonts need no display; the headless host keeps the build off the screen.
-  setenv("KR_HOST", "headless", 1);
+  host_start_backend(HOST_BACKEND_HEADLESS);
   App *app = app_new(1, argv);
   Font *big = app ? font_new(app, "ARIAL", FONT_BOLD, 44) : nullptr;
   Font *label = app ? font_new(app, "ARIAL", FONT_BOLD, 40) : nullptr;

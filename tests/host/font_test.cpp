@@ -355,3 +355,20 @@ TEST(Fonts, AChildForkedWhileTheHelperWorksMakesItsOwnFonts) {
   host_stop();
 #endif
 }
+
+// A program that stops the host ends the font helpers with it, before any
+// exit handler runs: a helper still loading the configuration at exit could
+// otherwise wait for ever on a lock the exiting runtime holds. The child is
+// a fresh process, so its helpers start with the host.
+TEST(FontHelpers, EndWhenTheHostStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        static bool ended = false;
+        host_start_backend(HOST_BACKEND_HEADLESS);
+        hostimpl::after_fonts_warm_up([] { ended = true; });
+        host_stop();
+        std::_Exit(ended ? 0 : 3);  // no exit handler joins them here
+      },
+      ::testing::ExitedWithCode(0), "");
+}
