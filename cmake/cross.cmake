@@ -12,3 +12,15 @@ if(KR_TARGET STREQUAL windows)
   # M_PI and the other constants of <cmath>, which glibc gives by default.
   add_compile_definitions(_USE_MATH_DEFINES)
 endif()
+
+# The fonts of the machine that runs the tests, as the Linux tree sees them
+# (Liberation for ARIAL, DejaVu for SERIF): cmake/wine-run and cmake/node-run
+# point FONTCONFIG_FILE here when it is not set. Its cache stays in the tree.
+if(NOT KR_TARGET STREQUAL linux)
+  file(WRITE ${CMAKE_BINARY_DIR}/fonts.conf
+    "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+    "  <dir>/usr/share/fonts</dir>\n"
+    "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
+    "  <cachedir>${CMAKE_BINARY_DIR}/fontconfig-cache</cachedir>\n"
+    "</fontconfig>\n")
+endif()

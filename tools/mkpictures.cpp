@@ -20,6 +20,7 @@
 #include "gif.h"
 #include "host.h"
 #include "graphics.h"
+#include "host.h"
 #include "image.h"
 #include "mem.h"
 #include "shapes.h"

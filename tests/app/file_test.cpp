@@ -49,9 +49,11 @@ std::string take(char *s) {
 
 // As the unprivileged user, so that permission bits count even when the
 // tests run as root.
+#ifdef __linux__
 void drop_privileges() {
   if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(200);
 }
+#endif
 
 }  // namespace
 
@@ -152,8 +154,14 @@ TEST_F(FileTest, OpenWriteSizeRenameDelete) {
 
 TEST_F(FileTest, TimeIsSecondsSince1970) {
   write("t", "x");
+#ifdef _WIN32
+  namespace chr = std::chrono;
+  std::filesystem::last_write_time(
+      at("t"), chr::file_clock::from_sys(chr::sys_seconds(chr::seconds(1014940800)) + chr::microseconds(999000)));
+#else
   struct timeval times[2] = {{1014940800, 0}, {1014940800, 999000}};
   ASSERT_EQ(utimes(at("t").c_str(), times), 0);
+#endif
   EXPECT_EQ(file_time(at("t").c_str()), 1014940800);  // 2002-03-01 00:00:00 UTC
   EXPECT_EQ(file_time(at("missing").c_str()), -1);
 }
@@ -218,8 +226,8 @@ TEST_F(FileTest, CurrentFolder) {
   std::string before = take(dir_current());
   ASSERT_EQ(before.back(), '/');
   ASSERT_EQ(dir_change(dir.c_str()), 1);
-  char real[4096];
-  ASSERT_NE(realpath(dir.c_str(), real), nullptr);
+  const std::string real = test_real_path(dir);
+  ASSERT_NE(real, "");
   EXPECT_EQ(take(dir_current()), std::string(real) + "/");
   ASSERT_EQ(dir_change("/"), 1);
   EXPECT_EQ(take(dir_current()), "/");
@@ -236,8 +244,8 @@ TEST_F(FileTest, CurrentFolderLongerThanFirstBuffer) {
   }
   std::string before = take(dir_current());
   ASSERT_EQ(dir_change(deep.c_str()), 1);
-  char real[4096];
-  ASSERT_NE(realpath(deep.c_str(), real), nullptr);
+  const std::string real = test_real_path(deep);
+  ASSERT_NE(real, "");
   EXPECT_EQ(take(dir_current()), std::string(real) + "/");
   ASSERT_EQ(dir_change(before.c_str()), 1);
 }

@@ -21,6 +21,7 @@
 #include "graphics.h"
 #include "headless.h"
 #include "host.h"
+#include "os.h"
 #include "image.h"
 #include "mem.h"
 #include "text.h"
@@ -32,9 +33,7 @@ const Colour white = colour_rgb(255, 255, 255);
 const Colour black = colour_rgb(0, 0, 0);
 
 std::string program_path() {
-  char buf[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return n > 0 ? std::string(buf, size_t(n)) : std::string();
+  return os_program_path();
 }
 
 // HOME points at the build's test fonts for the test; a headless App that
@@ -351,7 +350,7 @@ class DescTest : public FontTest {
     FontTest::SetUp();
     dir_ = std::filesystem::temp_directory_path() / ("krdesc" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_ / "apps/app/fonts/desc");
-    test_setenv("HOME", dir_.c_str());
+    test_setenv("HOME", dir_.string().c_str());
   }
   void TearDown() override {
     std::filesystem::remove_all(dir_);

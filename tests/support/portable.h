@@ -50,6 +50,14 @@ inline std::string test_make_temp_dir(const char *prefix) {
 #endif
 }
 
+// The path of a file with links and dot folders resolved, forward slashes
+// on every host; "" when there is none.
+inline std::string test_real_path(const std::string &path) {
+  std::error_code ec;
+  std::string real = std::filesystem::canonical(path, ec).generic_string();
+  return ec ? "" : real;
+}
+
 // The test skips itself off Linux, saying why it only makes sense there.
 #ifdef __linux__
 #define KR_TEST_LINUX_ONLY(reason) static_cast<void>(reason)

@@ -1,4 +1,5 @@
 #include "archive.h"
+#include "os.h"
 #include "run_folder.h"
 #include "same_bytes.h"
 
@@ -343,9 +344,9 @@ static void wait_until_settled(const std::vector<std::string> &paths) {
   for (int tries = 0; tries < 60; tries++) {
     bool settled = true;
     for (const std::string &p : paths) {
-      struct stat st {};
-      ASSERT_EQ(stat(p.c_str(), &st), 0) << p;
-      settled = settled && st.st_ctim.tv_sec + 2 < std::time(nullptr);
+      os_file_info st;
+      ASSERT_TRUE(os_stat(p.c_str(), &st)) << p;
+      settled = settled && st.ctime_ns / 1000000000 + 2 < std::time(nullptr);
     }
     if (settled) return;
     usleep(100000);

@@ -60,7 +60,7 @@ TEST_F(MemLogTest, HeaderOncePerRun) {
 
 TEST_F(MemLogTest, OutOfMemoryExitsWithStatusOne) {
   if (KR_TEST_ASAN) GTEST_SKIP() << "AddressSanitizer rejects the impossible request itself";
-  const long huge = 1L << 62;
+  [[maybe_unused]] const long long huge = 1LL << 62;
   struct Case {
     bool realloc;
     const char *line;

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <functional>
 
+#ifdef __linux__
 #include <sys/resource.h>
+#endif
 
 namespace {
 
