@@ -4,8 +4,13 @@ if(KR_TARGET STREQUAL web)
   # make the game's files at build time); memory grows as a war needs.
   option(KR_WEB_NODERAWFS "Link web programs to use the real file system under Node" ON)
   add_link_options(-sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+  # Exceptions are caught as on the other targets (emscripten aborts on any
+  # throw by default): a thread that cannot start throws, and the host then
+  # makes its fonts on first use.
+  add_compile_options(-fexceptions)
+  add_link_options(-fexceptions)
   if(KR_WEB_NODERAWFS)
-    add_link_options(-sNODERAWFS=1)
+    add_link_options(-sNODERAWFS=1 "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/node_env.js")
   endif()
 endif()
 if(KR_TARGET STREQUAL windows)

@@ -18,7 +18,6 @@
 #include "colour.h"
 #include "font.h"
 #include "gif.h"
-#include "host.h"
 #include "graphics.h"
 #include "host.h"
 #include "image.h"

@@ -166,10 +166,15 @@ bool os_spawn(const std::vector<std::string> &args) {
   std::vector<char *> argv;
   for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
   argv.push_back(nullptr);
+#ifdef __EMSCRIPTEN__
+  // A web page starts no programs.
+  return false;
+#else
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
   children().push_back(pid);
   return true;
+#endif
 }
 
 void os_reap() {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <filesystem>
 #include <string>
 
 #include <sys/stat.h>
@@ -25,8 +26,13 @@ class FileTest : public ::testing::Test {
     chmod(dir.c_str(), 0755);
   }
   void TearDown() override {
-    std::string cmd = "rm -rf '" + dir + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::error_code ec;
+    // Windows removes no read-only file: give them all write permission back.
+    for (const auto &e : std::filesystem::recursive_directory_iterator(dir, ec))
+      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(dir, ec);
+    EXPECT_FALSE(ec) << ec.message();
   }
   std::string at(const char *name) const { return dir + "/" + name; }
   void write(const char *name, const char *text) const {

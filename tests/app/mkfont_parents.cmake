@@ -1,7 +1,8 @@
 # Runs krmkfont into OUT/a/b, which does not exist yet, and checks that the
-# description and the first sheet were written there.
+# description and the first sheet were written there. EMULATOR runs a cross
+# tree's program (empty on Linux).
 file(REMOVE_RECURSE ${OUT})
-execute_process(COMMAND ${MKFONT} ${OUT}/a/b krtest 12 "DejaVu Sans" RESULT_VARIABLE rc)
+execute_process(COMMAND ${EMULATOR} ${MKFONT} ${OUT}/a/b krtest 12 "DejaVu Sans" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "krmkfont failed: ${rc}")
 endif()

@@ -157,10 +157,11 @@ TEST(Options, CommandLines) {
       shown += std::string(" ") + a;
     }
     SCOPED_TRACE(shown);
-    char out_buf[4096] = {}, err_buf[4096] = {};
-    FILE *out = fmemopen(out_buf, sizeof out_buf - 1, "w"), *err = fmemopen(err_buf, sizeof err_buf - 1, "w");
+    FILE *out = std::tmpfile(), *err = std::tmpfile();
+    ASSERT_TRUE(out && err);
     Options o;
     int status = options_parse(int(argv.size()), argv.data(), &o, out, err);
+    const std::string out_buf = test_stream_text(out), err_buf = test_stream_text(err);
     std::fclose(out);
     std::fclose(err);
     EXPECT_EQ(status, k.status);

@@ -196,7 +196,8 @@ TEST_F(Game, TheEndOfTurnSaysGameSavedOnlyOnceTheSaveSucceeded) {
   struct Behind {
     App *app;
     Window *main;
-  } behind{app, win};
+  };
+  [[maybe_unused]] Behind behind{app, win};
   KR_EXPECT_EXIT(
       {
         host_headless_set_idle(

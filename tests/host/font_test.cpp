@@ -362,7 +362,7 @@ TEST(Fonts, AChildForkedWhileTheHelperWorksMakesItsOwnFonts) {
 // a fresh process, so its helpers start with the host.
 TEST(FontHelpers, EndWhenTheHostStops) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
+  KR_EXPECT_EXIT(
       {
         static bool ended = false;
         host_start_backend(HOST_BACKEND_HEADLESS);

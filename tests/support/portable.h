@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -35,8 +36,10 @@ inline std::string test_make_temp_dir(const char *prefix) {
   static std::mt19937 rng{std::random_device{}()};
   static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::error_code ec;
-  const std::string base = std::filesystem::temp_directory_path(ec).generic_string() + "/" + prefix;
+  std::string base = std::filesystem::temp_directory_path(ec).generic_string();
   if (ec) return "";
+  if (base.empty() || base.back() != '/') base += '/';
+  base += prefix;
   for (int attempt = 0; attempt < 100; attempt++) {
     std::string path = base;
     for (int i = 0; i < 6; i++) path += letters[rng() % 36];
@@ -56,6 +59,16 @@ inline std::string test_real_path(const std::string &path) {
   std::error_code ec;
   std::string real = std::filesystem::canonical(path, ec).generic_string();
   return ec ? "" : real;
+}
+
+// All that was written to a stream opened for update (std::tmpfile).
+inline std::string test_stream_text(FILE *f) {
+  std::string all;
+  std::fflush(f);
+  std::rewind(f);
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) all.append(buf, n);
+  return all;
 }
 
 // The test skips itself off Linux, saying why it only makes sense there.

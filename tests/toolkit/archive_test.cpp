@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -394,7 +395,9 @@ TEST_F(ArchiveFileTest, AChangedFileIsReadAgain) {
   }
   // Replaced by another file under the same name.
   put_file("moved", cases[0].bytes);
-  ASSERT_EQ(std::rename("moved", "prog"), 0);
+  std::error_code renamed;
+  std::filesystem::rename("moved", "prog", renamed);  // over the old file on every host
+  ASSERT_FALSE(renamed) << renamed.message();
   expect_members("prog", cases[0]);
   // Many archives asked about in turn: each still gives its own members,
   // the ones asked about long ago too.

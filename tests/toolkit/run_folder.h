@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,9 @@ class RunFolderTest : public ::testing::Test {
   }
   void TearDown() override {
     EXPECT_EQ(chdir(before_.c_str()), 0);
-    std::string cmd = "rm -rf '" + folder_ + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+    EXPECT_FALSE(ec) << ec.message();
   }
   // The lines of the error log, without their newlines.
   std::vector<std::string> log_lines() const {

@@ -1,0 +1,9 @@
+// Under Node, the program sees the environment it was started with (the
+// tests and tools are driven by KR_HOST, HOME, FONTCONFIG_FILE and the like).
+if (typeof process === 'object' && process.env) {
+  Module['preRun'] = Module['preRun'] || [];
+  Module['preRun'].push(function () {
+    // ENV exists only in programs that read the environment.
+    if (typeof ENV === 'object') for (var name in process.env) ENV[name] = process.env[name];
+  });
+}
