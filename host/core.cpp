@@ -190,6 +190,7 @@ host_backend host_start_backend(host_backend which) {
   core_services& s = svc();
   if (s.ops) return s.kind;
   start_ms();
+  fonts_use_shipped();
   // The sdl backend overlaps its own start with it.
   if (which == HOST_BACKEND_HEADLESS) fonts_warm_up();
   const backend_ops* ops = nullptr;

@@ -322,6 +322,10 @@ int scale_setting();
 // waits for their steps under way, and the child makes its fonts itself.
 void fonts_warm_up();
 void fonts_warm_up_done();
+// Points the font configuration at faces shipped beside the program where
+// the platform's programs carry their own (Windows), unless the user named
+// a configuration; nothing elsewhere. Before the first font is looked up.
+void fonts_use_shipped();
 // Runs `fn` once the helpers have ended: at once when none runs.
 void after_fonts_warm_up(void (*fn)());
 // Whether fonts_warm_up has run in this process, and how many fonts the

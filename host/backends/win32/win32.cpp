@@ -13,8 +13,6 @@
 #include <mmsystem.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -565,31 +563,9 @@ const wchar_t* class_for(const std::string& name) {
 // ---------------------------------------------------------------------------
 // The backend interface
 
-// The game ships its faces in a `fonts` folder beside the program, with a
-// font configuration of its own; fontconfig is pointed at it unless the
-// user points it elsewhere.
-void use_shipped_fonts() {
-  if (std::getenv("FONTCONFIG_FILE")) return;
-  wchar_t self[MAX_PATH * 4];
-  DWORD n = GetModuleFileNameW(nullptr, self, DWORD(std::size(self)));
-  if (n == 0 || n >= std::size(self)) return;
-  std::wstring conf(self, n);
-  size_t slash = conf.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) return;
-  conf.erase(slash + 1);
-  conf += L"fonts\\fonts.conf";
-  if (GetFileAttributesW(conf.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-  int len = WideCharToMultiByte(CP_ACP, 0, conf.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  if (len <= 0) return;
-  std::string narrow_conf(size_t(len), '\0');
-  WideCharToMultiByte(CP_ACP, 0, conf.c_str(), -1, narrow_conf.data(), len, nullptr, nullptr);
-  _putenv_s("FONTCONFIG_FILE", narrow_conf.c_str());
-}
-
 bool start() {
   win32_state& s = st();
   s.instance = GetModuleHandleW(nullptr);
-  use_shipped_fonts();
   declare_dpi_aware();
   if (GetSystemMetrics(SM_CXSCREEN) < 1) return false;
   s.timer_period = timeBeginPeriod(1) == TIMERR_NOERROR;
