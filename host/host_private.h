@@ -345,8 +345,9 @@ void advance_clock(uint32_t ms);  // headless virtual time
 // Timing probe, off unless KR_HOST_TIMES=1: writes "kr-time MICROSECONDS
 // EVENT" to stderr (monotonic clock) at the moments bench/bench_window
 // measures: "present", "click X Y", "sound FILE", "sleep" (a sleep's end),
-// and the start's steps as "phase NAME" (sdl-loaded, sdl-events,
-// sdl-video, fonts-configured, fonts-made, fonts-joined).
+// the start's steps as "phase NAME" (sdl-loaded, sdl-events, sdl-video,
+// fonts-configured, fonts-made, fonts-joined), and on win32 the process's
+// "peak-working-set BYTES" at the exit (bench/bench_wine.sh).
 bool time_probe_on();
 void time_note(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

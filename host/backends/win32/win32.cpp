@@ -9,10 +9,13 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#define PSAPI_VERSION 2
 #include <windows.h>
 #include <mmsystem.h>
+#include <psapi.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -563,8 +566,18 @@ const wchar_t* class_for(const std::string& name) {
 // ---------------------------------------------------------------------------
 // The backend interface
 
+// For the timing probe: the process's peak working set at its end.
+void note_peak_working_set() {
+  PROCESS_MEMORY_COUNTERS pmc{};
+  pmc.cb = sizeof pmc;
+  if (GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc))
+    time_note("peak-working-set %llu", static_cast<unsigned long long>(pmc.PeakWorkingSetSize));
+}
+
 bool start() {
   win32_state& s = st();
+  static bool peak_noted = false;
+  if (time_probe_on() && !peak_noted) peak_noted = std::atexit(note_peak_working_set) == 0;
   s.instance = GetModuleHandleW(nullptr);
   declare_dpi_aware();
   if (GetSystemMetrics(SM_CXSCREEN) < 1) return false;
