@@ -346,7 +346,8 @@ void advance_clock(uint32_t ms);  // headless virtual time
 // EVENT" to stderr (monotonic clock) at the moments bench/bench_window
 // measures: "present", "click X Y", "sound FILE", "sleep" (a sleep's end),
 // the start's steps as "phase NAME" (sdl-loaded, sdl-events, sdl-video,
-// fonts-configured, fonts-made, fonts-joined), and on win32 the process's
+// fonts-configured, fonts-made, fonts-joined; win32-started, win32-window-made),
+// and on win32 the process's
 // "peak-working-set BYTES" at the exit (bench/bench_wine.sh).
 bool time_probe_on();
 void time_note(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

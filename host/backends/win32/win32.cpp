@@ -583,6 +583,7 @@ bool start() {
   if (GetSystemMetrics(SM_CXSCREEN) < 1) return false;
   s.timer_period = timeBeginPeriod(1) == TIMERR_NOERROR;
   s.scale = choose_scale();
+  time_note("phase win32-started");
   fonts_warm_up();
   return true;
 }
@@ -633,6 +634,7 @@ void window_created(window_obj& w, host_window h) {
   }
   n->hwnd = hwnd;
   w.backend = n;
+  time_note("phase win32-window-made");
   SetWindowLongPtrW(hwnd, GWLP_USERDATA, LONG_PTR(n));
   apply_icon(hwnd);
 }
