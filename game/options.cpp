@@ -12,6 +12,15 @@ namespace {
 constexpr const char *kProgram = "kettlerain";
 constexpr int kMaxScale = 16;
 
+// The window systems the build has, as KR_HOST names them.
+#ifdef _WIN32
+#define KR_HOST_CHOICES "  KR_HOST=win32|headless  the window system (default win32)\n"
+#define KR_HOST_ACCEL ""
+#else
+#define KR_HOST_CHOICES "  KR_HOST=sdl|headless  the window system (default sdl)\n"
+#define KR_HOST_ACCEL "  KR_SDL_ACCEL=1  show windows through OpenGL\n"
+#endif
+
 constexpr const char *kHelp =
     "Usage: kettlerain [OPTION]...\n"
     "Vorli's Kettlerain: a turn-based missile war of Humania against Computerdom.\n"
@@ -28,8 +37,8 @@ constexpr const char *kHelp =
     "Environment:\n"
     "  KR_SCALE=N      the same as --scale N\n"
     "  KR_MUTE=1       the same as --mute\n"
-    "  KR_HOST=sdl|headless  the window system (default sdl)\n"
-    "  KR_SDL_ACCEL=1  show windows through OpenGL\n"
+    KR_HOST_CHOICES
+    KR_HOST_ACCEL
     "  KR_HOST_TIMES=1 write timing stamps to standard error (for measurements)\n"
     "\n"
     "Keys: arrows move a cursor over Computerdom's map, Space places or removes a\n"
