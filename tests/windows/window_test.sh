@@ -98,7 +98,7 @@ xdotool key ctrl+x
 game_ends "Control+X at scale 2"
 
 # --help: to a redirected standard output, else in a message box.
-wine ./kettlerain.exe --help >help.txt 2>&1
+timeout 60 wine ./kettlerain.exe --help >help.txt 2>&1
 grep -q '^Usage: kettlerain' help.txt || fail "--help wrote no usage to its standard output"
 wine start /unix ./kettlerain.exe --help </dev/null >/dev/null 2>&1
 box=
