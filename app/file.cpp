@@ -1,6 +1,6 @@
 // Files and folders. Toolkit paths use '/'; on the way to the host they
-// take its separator (the two characters are exchanged, so the same
-// operation converts both ways), and the platform layer does the rest.
+// take its separator, and host paths come back with '/', and the platform
+// layer does the rest.
 #include "file.h"
 
 #include "mem.h"
@@ -45,21 +45,21 @@ struct host_path {
 };
 }  // namespace
 
-char *path_to_host(const char *path) {
+// A copy of path with every `from` made `to`.
+static char *with_separator(const char *path, char from, char to) {
   if (!path) return nullptr;
   char *c = copy_of(path, std::strlen(path));
-  const char sep = os_separator();
-  if (sep != '/')
-    for (char *s = c; *s; s++) {
-      if (*s == '/')
-        *s = sep;
-      else if (*s == sep)
-        *s = '/';
-    }
+  if (from != to)
+    for (char *s = c; *s; s++)
+      if (*s == from) *s = to;
   return c;
 }
 
-char *path_from_host(const char *path) { return path_to_host(path); }
+// A host that writes '\\' takes '/' as well, so each direction makes only
+// its own separator: a host path written with '/' keeps it.
+char *path_to_host(const char *path) { return with_separator(path, '/', os_separator()); }
+
+char *path_from_host(const char *path) { return with_separator(path, os_separator(), '/'); }
 
 int path_absolute(const char *path) { return os_path_absolute(path) ? 1 : 0; }
 
@@ -124,7 +124,7 @@ int dir_change(const char *path) { return path && os_change_dir(host_path(path))
 
 FILE *file_open(const char *path, const char *mode) {
   if (!path || !mode) return nullptr;
-  return std::fopen(host_path(path), mode);
+  return os_fopen(host_path(path), mode);
 }
 
 int file_close(FILE *stream) { return stream && std::fclose(stream) == 0; }
@@ -132,7 +132,7 @@ int file_close(FILE *stream) { return stream && std::fclose(stream) == 0; }
 int file_delete(const char *path) { return path && os_remove(host_path(path)); }
 
 int file_rename(const char *old_path, const char *new_path) {
-  return old_path && new_path && std::rename(host_path(old_path), host_path(new_path)) == 0;
+  return old_path && new_path && os_rename(host_path(old_path), host_path(new_path));
 }
 
 int dir_rename(const char *old_path, const char *new_path) { return file_rename(old_path, new_path); }

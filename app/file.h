@@ -16,9 +16,9 @@ enum {
 // A folder listing in progress (dir_open, dir_next, dir_close).
 struct DirList;
 
-// A copy of a toolkit path in the host's form.
+// A copy of a toolkit path in the host's form: '/' becomes the host's separator.
 char *path_to_host(const char *path);
-// A copy of a host path in the toolkit's form.
+// A copy of a host path in the toolkit's form: the host's separator becomes '/'.
 char *path_from_host(const char *path);
 // folder + '/' (unless folder is empty or ends in '/') + name, normalised.
 char *path_join(const char *folder, const char *name);

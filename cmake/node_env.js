@@ -7,3 +7,10 @@ if (typeof process === 'object' && process.env) {
     if (typeof ENV === 'object') for (var name in process.env) ENV[name] = process.env[name];
   });
 }
+
+// The program's own file, whose resource archive it reads: PROGRAM beside
+// PROGRAM.js when the build packed one (cmake/pack.cmake).
+if (typeof process === 'object' && process.argv && process.argv[1] && /\.js$/.test(process.argv[1])) {
+  var krCarrier = require('path').resolve(process.argv[1].replace(/\.js$/, ''));
+  if (require('fs').existsSync(krCarrier)) Module['thisProgram'] = krCarrier;
+}

@@ -10,6 +10,7 @@
 // failure leaves it as it was).
 #include "archive.h"
 #include "file.h"
+#include "os.h"
 
 #include <climits>
 #include <cstdio>
@@ -105,7 +106,13 @@ bool write_archive(const std::string &path, const std::vector<Member> &members, 
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **args) {
+  // In UTF-8 on every host: member names are bytes of the directory.
+  std::vector<std::string> arguments = os_arguments(argc, args);
+  std::vector<char *> pointers;
+  for (std::string &a : arguments) pointers.push_back(a.data());
+  argc = static_cast<int>(pointers.size());
+  char **argv = pointers.data();
   int i = 1;
   std::string output;
   if (i + 1 < argc && std::strcmp(argv[i], "-o") == 0) {

@@ -50,6 +50,8 @@ bool os_stat_opened(const char *path, os_file_info *out);
 // The status of an open stream's file.
 bool os_stat_stream(FILE *f, os_file_info *out);
 
+// Opens a file with a C stream mode ("rb", "wb", ...), its path in UTF-8.
+FILE *os_fopen(const char *path, const char *mode);
 // Opens a file for reading as text only when it is a plain file, without
 // ever waiting on it (a FIFO, a terminal, a device or a folder gives none);
 // the descriptor is not passed on to programs started later.
@@ -62,6 +64,8 @@ bool os_sync(FILE *f);
 // Gives to_path the contents of from_path in one step, replacing a file
 // that is there: a reader sees the old file or the new, never neither.
 bool os_replace(const char *from_path, const char *to_path);
+// Renames a file or folder, as the system's own rename does.
+bool os_rename(const char *from_path, const char *to_path);
 bool os_remove(const char *path);
 // A temporary file for reading and writing, gone once closed.
 FILE *os_temp_stream();
@@ -88,6 +92,9 @@ bool os_dir_close(os_dir *d);
 
 // --- Programs -----------------------------------------------------------
 
+// The program's arguments in UTF-8 (a system that hands them to main in
+// another code page is asked again).
+std::vector<std::string> os_arguments(int argc, char **argv);
 // The path of this program's own file, as the system knows it; "" when
 // it cannot say.
 std::string os_program_path();

@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include <dirent.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -77,6 +80,8 @@ bool os_stat_stream(FILE *f, os_file_info *out) {
   return true;
 }
 
+FILE *os_fopen(const char *path, const char *mode) { return path && mode ? std::fopen(path, mode) : nullptr; }
+
 FILE *os_open_regular(const char *path) {
   // The name is looked at before opening, so that nothing else is ever
   // opened, and the opened file again, in case the name changed meanwhile.
@@ -105,6 +110,10 @@ FILE *os_create_new(const char *path) {
 bool os_sync(FILE *f) { return f && std::fflush(f) == 0 && fsync(fileno(f)) == 0; }
 
 bool os_replace(const char *from_path, const char *to_path) {
+  return from_path && to_path && std::rename(from_path, to_path) == 0;
+}
+
+bool os_rename(const char *from_path, const char *to_path) {
   return from_path && to_path && std::rename(from_path, to_path) == 0;
 }
 
@@ -153,7 +162,26 @@ bool os_dir_close(os_dir *d) {
   return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// The program's file as the page or Node names it (Module.thisProgram):
+// /proc/self/exe there is the JavaScript engine.
+EM_JS(int, web_this_program, (char *buf, int size), {
+  return typeof thisProgram === 'string' ? stringToUTF8(thisProgram, buf, size) : 0;
+});
+#endif
+
+std::vector<std::string> os_arguments(int argc, char **argv) {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc && argv && argv[i]; i++) args.emplace_back(argv[i]);
+  return args;
+}
+
 std::string os_program_path() {
+#ifdef __EMSCRIPTEN__
+  char name[PATH_MAX + 1];
+  const int length = web_this_program(name, int(sizeof name));
+  if (length > 0 && name[0] == '/') return std::string(name, size_t(length));
+#endif
   char self[PATH_MAX + 1];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return "";

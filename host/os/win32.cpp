@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <shellapi.h>
+#include <winioctl.h>
 
 namespace {
 
@@ -17,6 +19,19 @@ std::wstring wide(const char *s) {
   std::wstring w(size_t(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, s, -1, w.data(), n);
   w.resize(size_t(n - 1));
+  return w;
+}
+
+// A path for the system's file calls. One longer than the classic limit
+// reaches them only in the extended form, which must be absolute and
+// written with backslashes.
+std::wstring wide_path(const char *s) {
+  std::wstring w = wide(s);
+  if (w.size() >= MAX_PATH - 12 && w.size() > 2 && w[1] == L':' && (w[2] == L'\\' || w[2] == L'/')) {
+    for (wchar_t &c : w)
+      if (c == L'/') c = L'\\';
+    w = L"\\\\?\\" + w;
+  }
   return w;
 }
 
@@ -74,7 +89,7 @@ bool info_of_handle(HANDLE h, os_file_info *out) {
 // A handle for reading the status of a path (a folder too); none when the
 // path names nothing.
 HANDLE status_handle(const char *path) {
-  return CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  return CreateFileW(wide_path(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
@@ -153,7 +168,7 @@ bool os_stat(const char *path, os_file_info *out) {
 
 bool os_stat_opened(const char *path, os_file_info *out) {
   if (!path) return false;
-  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  HANDLE h = CreateFileW(wide_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   bool ok = info_of_handle(h, out);
@@ -167,9 +182,13 @@ bool os_stat_stream(FILE *f, os_file_info *out) {
   return h != -1 && info_of_handle(reinterpret_cast<HANDLE>(h), out);
 }
 
+FILE *os_fopen(const char *path, const char *mode) {
+  return path && mode ? _wfopen(wide_path(path).c_str(), wide(mode).c_str()) : nullptr;
+}
+
 FILE *os_open_regular(const char *path) {
   if (!path) return nullptr;
-  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  HANDLE h = CreateFileW(wide_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
   os_file_info info;
@@ -182,7 +201,7 @@ FILE *os_open_regular(const char *path) {
 
 FILE *os_create_new(const char *path) {
   if (!path) return nullptr;
-  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+  HANDLE h = CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
   return stream_of(h, _O_WRONLY | _O_BINARY, "wb");
@@ -196,11 +215,15 @@ bool os_sync(FILE *f) {
 
 bool os_replace(const char *from_path, const char *to_path) {
   if (!from_path || !to_path) return false;
-  return MoveFileExW(wide(from_path).c_str(), wide(to_path).c_str(),
+  return MoveFileExW(wide_path(from_path).c_str(), wide_path(to_path).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-bool os_remove(const char *path) { return path && DeleteFileW(wide(path).c_str()); }
+bool os_rename(const char *from_path, const char *to_path) {
+  return from_path && to_path && MoveFileW(wide_path(from_path).c_str(), wide_path(to_path).c_str());
+}
+
+bool os_remove(const char *path) { return path && DeleteFileW(wide_path(path).c_str()); }
 
 FILE *os_temp_stream() {
   wchar_t folder[MAX_PATH + 1], name[MAX_PATH + 1];
@@ -212,12 +235,15 @@ FILE *os_temp_stream() {
     DeleteFileW(name);
     return nullptr;
   }
+  // Sparse, so that bytes written far into it take no room before them.
+  DWORD unused = 0;
+  DeviceIoControl(h, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &unused, nullptr);
   return stream_of(h, _O_RDWR | _O_BINARY, "w+b");
 }
 
-bool os_make_dir(const char *path) { return path && CreateDirectoryW(wide(path).c_str(), nullptr); }
+bool os_make_dir(const char *path) { return path && CreateDirectoryW(wide_path(path).c_str(), nullptr); }
 
-bool os_remove_dir(const char *path) { return path && RemoveDirectoryW(wide(path).c_str()); }
+bool os_remove_dir(const char *path) { return path && RemoveDirectoryW(wide_path(path).c_str()); }
 
 bool os_current_dir(std::string *out) {
   DWORD n = GetCurrentDirectoryW(0, nullptr);
@@ -230,6 +256,8 @@ bool os_current_dir(std::string *out) {
   return true;
 }
 
+// The current folder is set in the classic form, so that the system hands
+// it back as the program wrote it.
 bool os_change_dir(const char *path) { return path && SetCurrentDirectoryW(wide(path).c_str()); }
 
 struct os_dir {
@@ -245,7 +273,7 @@ os_dir *os_dir_open(const char *path) {
   if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
   pattern += '*';
   os_dir *d = new os_dir{};
-  d->search = FindFirstFileW(wide(pattern.c_str()).c_str(), &d->data);
+  d->search = FindFirstFileW(wide_path(pattern.c_str()).c_str(), &d->data);
   if (d->search == INVALID_HANDLE_VALUE) {
     delete d;
     return nullptr;
@@ -266,6 +294,20 @@ bool os_dir_close(os_dir *d) {
   if (!d || !FindClose(d->search)) return false;
   delete d;
   return true;
+}
+
+std::vector<std::string> os_arguments(int argc, char **argv) {
+  std::vector<std::string> args;
+  int n = 0;
+  if (wchar_t **w = CommandLineToArgvW(GetCommandLineW(), &n)) {
+    for (int i = 0; i < n; i++) args.push_back(narrow(w[i]));
+    LocalFree(w);
+  }
+  if (int(args.size()) == argc) return args;
+  // The command line and the vector disagree: the vector as it came.
+  args.clear();
+  for (int i = 0; i < argc && argv && argv[i]; i++) args.emplace_back(argv[i]);
+  return args;
 }
 
 std::string os_program_path() {

@@ -26,6 +26,7 @@ endif()
 # runs it: a fresh folder two levels down.
 if(TARGET krmkfont)
   add_test(NAME krmkfont_makes_parent_folders
-           COMMAND ${CMAKE_COMMAND} "-D EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -D MKFONT=$<TARGET_FILE:krmkfont> -D OUT=${CMAKE_CURRENT_BINARY_DIR}/mkfont_parents
+           COMMAND ${CMAKE_COMMAND} -D MKFONT=$<TARGET_FILE:krmkfont> -D OUT=${CMAKE_CURRENT_BINARY_DIR}/mkfont_parents
+                   "-D EMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
                    -P ${CMAKE_CURRENT_LIST_DIR}/mkfont_parents.cmake)
 endif()

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <filesystem>
 #include <string>
@@ -115,7 +116,7 @@ TEST(PathTest, LastAndHostForm) {
   char *h = path_to_host(p);
   EXPECT_NE(h, p);
   EXPECT_EQ(take(h), kDrives ? "a\\b\\c.gif" : "a/b/c.gif");
-  EXPECT_EQ(take(path_from_host("/x/y")), kDrives ? "\\x\\y" : "/x/y");
+  EXPECT_EQ(take(path_from_host("/x/y")), "/x/y") << "a host that writes '\\' takes '/' too";
 }
 
 // Host paths of a system with drive letters and backslashes, both ways;
@@ -160,24 +161,19 @@ TEST_F(FileTest, OpenWriteSizeRenameDelete) {
 
 TEST_F(FileTest, TimeIsSecondsSince1970) {
   write("t", "x");
-#ifdef _WIN32
-  namespace chr = std::chrono;
-  std::filesystem::last_write_time(
-      at("t"), chr::file_clock::from_sys(chr::sys_seconds(chr::seconds(1014940800)) + chr::microseconds(999000)));
-#else
-  struct timeval times[2] = {{1014940800, 0}, {1014940800, 999000}};
-  ASSERT_EQ(utimes(at("t").c_str(), times), 0);
-#endif
+  ASSERT_TRUE(test_set_mtime(at("t"), 1014940800, 999000));
   EXPECT_EQ(file_time(at("t").c_str()), 1014940800);  // 2002-03-01 00:00:00 UTC
   EXPECT_EQ(file_time(at("missing").c_str()), -1);
 }
 
 TEST_F(FileTest, TypeBits) {
-  write("prog", "#!/bin/sh\n");
+  // Runnable: by its mode bits, or on a host with drives by its name.
+  const char *prog = kDrives ? "PROG.Exe" : "prog";
+  write(prog, "#!/bin/sh\n");
   write("data.txt", "x");
-  chmod(at("prog").c_str(), 0755);
+  chmod(at(prog).c_str(), 0755);
   chmod(at("data.txt").c_str(), 0644);
-  EXPECT_EQ(file_type(at("prog").c_str()), FILE_RUNNABLE | FILE_WRITABLE | FILE_EXISTS | FILE_PLAIN);
+  EXPECT_EQ(file_type(at(prog).c_str()), FILE_RUNNABLE | FILE_WRITABLE | FILE_EXISTS | FILE_PLAIN);
   EXPECT_EQ(file_type(at("data.txt").c_str()), FILE_WRITABLE | FILE_EXISTS | FILE_PLAIN);
   EXPECT_EQ(file_type(dir.c_str()), 2 + 4 + 8);
   EXPECT_EQ(file_type(at("missing").c_str()), 0);
@@ -235,8 +231,9 @@ TEST_F(FileTest, CurrentFolder) {
   const std::string real = test_real_path(dir);
   ASSERT_NE(real, "");
   EXPECT_EQ(take(dir_current()), std::string(real) + "/");
+  // The root: of the drive on a host with drives, with one '/'.
   ASSERT_EQ(dir_change("/"), 1);
-  EXPECT_EQ(take(dir_current()), "/");
+  EXPECT_EQ(take(dir_current()), kDrives ? real.substr(0, 2) + "/" : "/");
   EXPECT_EQ(dir_change(at("missing").c_str()), 0);
   ASSERT_EQ(dir_change(before.c_str()), 1);
 }
@@ -254,4 +251,10 @@ TEST_F(FileTest, CurrentFolderLongerThanFirstBuffer) {
   ASSERT_NE(real, "");
   EXPECT_EQ(take(dir_current()), std::string(real) + "/");
   ASSERT_EQ(dir_change(before.c_str()), 1);
+  // Folders this deep are removed one by one: a host's longest path may
+  // not reach them otherwise.
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(dir_remove(deep.c_str()), 1) << deep.size() << " characters";
+    deep.erase(deep.rfind('/'));
+  }
 }

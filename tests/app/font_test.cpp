@@ -402,6 +402,9 @@ TEST_F(DescTest, WidthLinesHeadersAndLimits) {
 }
 
 TEST_F(DescTest, PageDumpAndWidthWithoutTable) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "GoogleTest's capture of standard output (dup2 on descriptor 1) loses the output for good under emscripten";
+#endif
   FontPage *page = read("@0\n\t8 41-43,45\n\t3 20\n", 0);
   ASSERT_NE(page, nullptr);
   testing::internal::CaptureStdout();

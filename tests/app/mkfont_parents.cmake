@@ -1,6 +1,6 @@
 # Runs krmkfont into OUT/a/b, which does not exist yet, and checks that the
-# description and the first sheet were written there. EMULATOR runs a cross
-# tree's program (empty on Linux).
+# description and the first sheet were written there. EMULATOR runs the
+# program of a cross tree.
 file(REMOVE_RECURSE ${OUT})
 execute_process(COMMAND ${EMULATOR} ${MKFONT} ${OUT}/a/b krtest 12 "DejaVu Sans" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

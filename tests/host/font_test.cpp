@@ -361,8 +361,9 @@ TEST(Fonts, AChildForkedWhileTheHelperWorksMakesItsOwnFonts) {
 // otherwise wait for ever on a lock the exiting runtime holds. The child is
 // a fresh process, so its helpers start with the host.
 TEST(FontHelpers, EndWhenTheHostStops) {
+#if GTEST_HAS_DEATH_TEST
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  KR_EXPECT_EXIT(
+  EXPECT_EXIT(
       {
         static bool ended = false;
         host_start_backend(HOST_BACKEND_HEADLESS);
@@ -371,4 +372,7 @@ TEST(FontHelpers, EndWhenTheHostStops) {
         std::_Exit(ended ? 0 : 3);  // no exit handler joins them here
       },
       ::testing::ExitedWithCode(0), "");
+#else
+  GTEST_SKIP() << "no death tests on this target";
+#endif
 }

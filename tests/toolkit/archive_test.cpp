@@ -1,4 +1,6 @@
 #include "archive.h"
+#include "file.h"
+#include "mem.h"
 #include "os.h"
 #include "run_folder.h"
 #include "same_bytes.h"
@@ -71,7 +73,15 @@ const std::vector<Stored> &packed() {
   return members;
 }
 
-const char *self = "/proc/self/exe";
+// This test program's own file, in toolkit form.
+std::string self_path() {
+  char *p = path_from_host(os_program_path().c_str());
+  std::string s = p;
+  mem_free(p);
+  return s;
+}
+const std::string self_file = self_path();
+const char *self = self_file.c_str();
 
 // The archive format written out directly: members, directory, length, trailer.
 std::string make_archive(const std::vector<std::pair<std::string, std::string>> &members) {
@@ -113,7 +123,15 @@ TEST(ArchiveTest, PackedProgramFindsItsMembers) {
   Found program = open_member(self, "main.exe");
   ASSERT_TRUE(program.ok);
   EXPECT_EQ(program.offset, 0);
+  // The program's own bytes come first: an ELF or a PE file; on the web the
+  // archive has a file of its own and no program in it.
+#if defined(_WIN32)
+  EXPECT_TRUE(same_bytes(program.bytes.substr(0, 2), "MZ"));
+#elif defined(__EMSCRIPTEN__)
+  EXPECT_EQ(program.bytes.size(), 0u);
+#else
   EXPECT_TRUE(same_bytes(program.bytes.substr(0, 4), "\x7f" "ELF"));
+#endif
 
   long at = static_cast<long>(program.bytes.size()) + 1;
   std::string dir = "main.exe" + std::string(1, '\0') + std::to_string(program.bytes.size()) + std::string(1, '\0');
@@ -395,9 +413,7 @@ TEST_F(ArchiveFileTest, AChangedFileIsReadAgain) {
   }
   // Replaced by another file under the same name.
   put_file("moved", cases[0].bytes);
-  std::error_code renamed;
-  std::filesystem::rename("moved", "prog", renamed);  // over the old file on every host
-  ASSERT_FALSE(renamed) << renamed.message();
+  ASSERT_EQ(file_replace("moved", "prog"), 1);
   expect_members("prog", cases[0]);
   // Many archives asked about in turn: each still gives its own members,
   // the ones asked about long ago too.

@@ -244,6 +244,31 @@ TEST_F(CheckedTest, DamageIsLoggedAndAborts) {
   }
 }
 
+// A request wider than 32 bits is refused whole on every target: kept in
+// 32 bits, 2^32 + 16 would be a request for 16 bytes that succeeds. (Where
+// death tests fork, the case above also reads the log.)
+TEST_F(CheckedTest, RequestsPast32BitsAreTooBig) {
+#if GTEST_HAS_DEATH_TEST
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        mem_alloc((1LL << 32) + 16);
+        std::exit(0);
+      },
+      "");
+  void *p = mem_alloc(4);
+  EXPECT_DEATH(
+      {
+        mem_realloc(p, (1LL << 32) + 4);
+        std::exit(0);
+      },
+      "");
+  mem_free(p);
+#else
+  GTEST_SKIP() << "no death tests on this target";
+#endif
+}
+
 TEST_F(CheckedTest, OutOfMemoryAborts) {
   if (KR_TEST_ASAN) GTEST_SKIP() << "AddressSanitizer reserves address space an address limit would break";
   KR_EXPECT_EXIT(

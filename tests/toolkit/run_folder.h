@@ -5,28 +5,30 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
-
-#include <unistd.h>
 
 class RunFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    before_ = here;
+    std::error_code failed;
+    before_ = std::filesystem::current_path(failed);
+    ASSERT_FALSE(failed) << failed.message();
     folder_ = test_make_temp_dir("kr_run_");
     ASSERT_NE(folder_, "");
-    ASSERT_EQ(chdir(folder_.c_str()), 0);
+    std::filesystem::current_path(folder_, failed);
+    ASSERT_FALSE(failed) << failed.message();
   }
   void TearDown() override {
-    EXPECT_EQ(chdir(before_.c_str()), 0);
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-    EXPECT_FALSE(ec) << ec.message();
+    std::error_code failed;
+    std::filesystem::current_path(before_, failed);
+    EXPECT_FALSE(failed) << failed.message();
+    std::filesystem::remove_all(folder_, failed);
+    EXPECT_FALSE(failed) << failed.message();
   }
   // The lines of the error log, without their newlines.
   std::vector<std::string> log_lines() const {
@@ -44,7 +46,7 @@ class RunFolderTest : public ::testing::Test {
   std::string folder_;
 
  private:
-  std::string before_;
+  std::filesystem::path before_;
 };
 
 // The header the error log writes first in a run, for the three counters.
