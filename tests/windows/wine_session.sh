@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # Shared start of the real-window tests of the Windows program, sourced with
-# KETTLERAIN.EXE RUNDIR WORKDIR as $1 $2 $3 and, for the tests that compare
+# KETTLERAIN.EXE (or another program of the run folder) RUNDIR WORKDIR as $1 $2 $3 and, for the tests that compare
 # pixels, the Linux tree's program in $linux_program: a fresh work folder
 # with the program and the files of the run folder; a private Xvfb with a
 # window manager (openbox); a Wine prefix of the tests' own, made once in
@@ -28,7 +28,8 @@ done
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work" || exit 1
-cp "$exe" ./kettlerain.exe
+prog=$(basename "$exe")
+cp "$exe" "./$prog"
 for f in "$run"/*.map "$run"/*.wav "$run"/help.hlp "$run"/krhelp.exe; do
   [ -e "$f" ] && cp "$f" .
 done
@@ -79,10 +80,10 @@ for _ in $(seq 100); do
 done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
 
-# Starts the game with the arguments given; its output in game.out, game.err.
+# Starts the program with the arguments given; its output in game.out, game.err.
 start_game() {
   rm -f log game.out game.err
-  KR_HOST_TIMES=1 wine ./kettlerain.exe "$@" >game.out 2>game.err &
+  KR_HOST_TIMES=1 wine "./$prog" "$@" >game.out 2>game.err &
   game_pid=$!
 }
 
