@@ -83,12 +83,14 @@ std::vector<std::string> split_command(const char* line) {
   return out;
 }
 
-int spawn(const std::vector<std::string>& args) {
+// Starts a program; env entries ("NAME=value") replace or add to the
+// program's own environment.
+int spawn(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
   if (args.empty() || args[0].empty()) return 0;
   // posix_spawn runs no fork handlers: the font helper ends here, and what
   // it leaves to do after it (the environment it keeps) is done first.
   fonts_warm_up_done();
-  return os_spawn(args) ? 1 : 0;
+  return os_spawn(args, env) ? 1 : 0;
 }
 
 std::string join_command(const std::vector<std::string>& args) {
@@ -363,11 +365,14 @@ int host_help_open(const char* help_file, const char* keyword) {
       }
   }
   std::vector<std::string> args{viewer, file, keyword ? keyword : ""};
+  // The viewer is shown at the program's scale.
+  std::vector<std::string> env;
+  if (scale_setting() > 0) env.push_back("KR_SCALE=" + std::to_string(scale_setting()));
   if (backend_kind() == HOST_BACKEND_HEADLESS) {
-    headless().launched = join_command(args);
+    headless().launched = join_command(env) + (env.empty() ? "" : " ") + join_command(args);
     return 1;
   }
-  return spawn(args);
+  return spawn(args, env);
 }
 
 int host_headless_beeps() { return headless().beeps; }

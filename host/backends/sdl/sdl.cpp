@@ -45,6 +45,7 @@ struct sdl_state {
   bool audio_tried = false;  // audio starts with the first sound
   bool audio = false;
   int scale = 1;  // every window shown this many times larger
+  std::unordered_map<uint32_t, bool> centred;  // SDL window id -> centred by its real frame
 };
 
 sdl_state& st() {
@@ -302,8 +303,13 @@ void window_created(window_obj& w, host_window h) {
   if (!(w.style & HOST_STYLE_CAPTION)) flags |= SDL_WINDOW_BORDERLESS;
   if (w.style & HOST_STYLE_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
   const int n = st().scale;
+  // A dialog is typed as one for the X11 window manager, which then gives
+  // it no minimise or maximise box (SDL 2.0.22 and later; older ones ignore it).
+  const bool dialog = w.style & HOST_STYLE_DIALOG;
+  if (dialog) SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
   SDL_Window* sw = SDL_CreateWindow(w.title.c_str(), w.client.x * n, w.client.y * n, w.client.w * n,
                                     w.client.h * n, flags);
+  if (dialog) SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "");
   w.backend = sw;
   if (sw) st().by_id[SDL_GetWindowID(sw)] = h;
   apply_icon(sw);
@@ -314,6 +320,7 @@ void window_destroyed(window_obj& w) {
   if (SDL_Window* sw = sdl_of(w)) {
     st().by_id.erase(SDL_GetWindowID(sw));
     st().shown.erase(SDL_GetWindowID(sw));
+    st().centred.erase(SDL_GetWindowID(sw));
     SDL_DestroyWindow(sw);
   }
   w.backend = nullptr;
@@ -501,7 +508,10 @@ void window_framed(window_obj& w) {
   // where it should be is not moved.
   int cx = 0, cy = 0;
   SDL_GetWindowPosition(sw, &cx, &cy);
-  if (cx != w.client.x * n || cy != w.client.y * n) SDL_SetWindowPosition(sw, w.client.x * n, w.client.y * n);
+  if (cx != w.client.x * n || cy != w.client.y * n) {
+    SDL_SetWindowPosition(sw, w.client.x * n, w.client.y * n);
+    x_update_position_hint(sw);
+  }
   int cw = 0, ch = 0;
   SDL_GetWindowSize(sw, &cw, &ch);
   if (cw != w.client.w * n || ch != w.client.h * n) SDL_SetWindowSize(sw, w.client.w * n, w.client.h * n);
@@ -583,6 +593,26 @@ int host_key_of(SDL_Keycode sym, uint32_t* ch) {
   return 0;
 }
 
+// A centred window (HOST_STYLE_CENTRED) is placed by the frame the window
+// manager really draws as soon as it says how thick that is, once: the
+// frame metrics the program centred it with are only a guess.
+void centre_by_real_frame(window_obj& w, SDL_Window* sw) {
+  if (!(w.style & HOST_STYLE_CENTRED) || full_screen(sw)) return;
+  bool& done = st().centred[SDL_GetWindowID(sw)];
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (done || SDL_GetWindowBordersSize(sw, &top, &left, &bottom, &right) != 0 || top + left + bottom + right == 0)
+    return;
+  done = true;
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return;
+  int cw = 0, ch = 0;
+  SDL_GetWindowSize(sw, &cw, &ch);
+  int x = std::max(left, (mode.w - (cw + left + right)) / 2 + left);
+  int y = std::max(top, (mode.h - (ch + top + bottom)) / 2 + top);
+  SDL_SetWindowPosition(sw, x, y);
+  x_update_position_hint(sw);
+}
+
 void handle_window_event(const SDL_WindowEvent& e) {
   host_window h = window_for(e.windowID);
   window_obj* w = win(h);
@@ -602,13 +632,17 @@ void handle_window_event(const SDL_WindowEvent& e) {
       w->client.y = e.data2 / st().scale;
       w->frame.x = sat32(w->frame.x + dx);
       w->frame.y = sat32(w->frame.y + dy);
+      if (SDL_Window* sw = sdl_of(*w)) centre_by_real_frame(*w, sw);
       break;
     }
     case SDL_WINDOWEVENT_MINIMIZED: window_state(*w, h, HOST_SIZE_MINIMISED); break;
     case SDL_WINDOWEVENT_MAXIMIZED: window_state(*w, h, HOST_SIZE_MAXIMISED); break;
     case SDL_WINDOWEVENT_RESTORED: window_state(*w, h, HOST_SIZE_RESTORED); break;
     case SDL_WINDOWEVENT_EXPOSED:
-      if (SDL_Window* sw = sdl_of(*w)) show_all_again(sw);
+      if (SDL_Window* sw = sdl_of(*w)) {
+        show_all_again(sw);
+        centre_by_real_frame(*w, sw);
+      }
       window_damage_all(*w);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:

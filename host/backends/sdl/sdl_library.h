@@ -13,6 +13,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 // Every SDL function the sdl backend calls.
 #define KR_SDL_FUNCTIONS(X) \
@@ -30,11 +31,13 @@
   X(SDL_GetDesktopDisplayMode) \
   X(SDL_GetDisplayDPI) \
   X(SDL_GetTicks) \
+  X(SDL_GetWindowBordersSize) \
   X(SDL_GetWindowFlags) \
   X(SDL_GetWindowID) \
   X(SDL_GetWindowPosition) \
   X(SDL_GetWindowSize) \
   X(SDL_GetWindowSurface) \
+  X(SDL_GetWindowWMInfo) \
   X(SDL_HasClipboardText) \
   X(SDL_HideWindow) \
   X(SDL_InitSubSystem) \
