@@ -134,12 +134,15 @@ set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
 # The fonts are found by name at run time, not linked; so is libSDL2, which
 # the sdl backend opens when it starts (2.0.12: the oldest version Debian's
 # symbols file gives for the functions it takes).
-set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, libsdl2-2.0-0 (>= 2.0.12)")
+# libdecor's frames come from a plugin it opens at run time, which
+# dpkg-shlibdeps cannot see.
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS
+    "fonts-liberation2, fonts-dejavu-core, libsdl2-2.0-0 (>= 2.0.12), libdecor-0-plugin-1-cairo | libdecor-0-plugin-1")
 set(CPACK_DEBIAN_GAME_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_TOOLKIT_PACKAGE_NAME kettlerain-toolkit-dev)
 set(CPACK_DEBIAN_TOOLKIT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_TOOLKIT_PACKAGE_DEPENDS
-    "libsdl2-2.0-0 (>= 2.0.12), libfreetype-dev, libfontconfig-dev, libpng-dev, libpixman-1-dev, libjpeg62-turbo-dev, zlib1g-dev, fonts-liberation2, fonts-dejavu-core")
+    "libsdl2-2.0-0 (>= 2.0.12), libwayland-dev, libxkbcommon-dev, libdecor-0-dev, libfreetype-dev, libfontconfig-dev, libpng-dev, libpixman-1-dev, libjpeg62-turbo-dev, zlib1g-dev, fonts-liberation2, fonts-dejavu-core")
 set(CPACK_DEBIAN_TOOLKIT_DESCRIPTION "small portable GUI toolkit of Kettlerain (development files)
 The toolkit the game Kettlerain runs on, for other C++20 programs: an
 application object with an event loop, windows, a tree of controls, a
@@ -182,6 +185,10 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/install/KettlerainConfigVer
                                  COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/install/KettlerainConfig.cmake ${CMAKE_BINARY_DIR}/install/KettlerainConfigVersion.cmake
         DESTINATION ${KR_INSTALL_CMAKE_DIR} COMPONENT toolkit)
+set(KR_PC_WAYLAND "")
+if(KR_HAVE_WAYLAND)
+  set(KR_PC_WAYLAND "wayland-client wayland-cursor xkbcommon libdecor-0")
+endif()
 file(RELATIVE_PATH KR_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" KR_PC_TO_PREFIX "${KR_PC_TO_PREFIX}")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/package/kettlerain-toolkit.pc.in

@@ -21,16 +21,11 @@ namespace {
 
 constexpr size_t kMaxWavBytes = size_t(64) << 20;
 
-// The window system this build shows its windows on, if any.
+// The Windows build shows its windows through Win32 alone.
 #if KR_HOST_WIN32
-constexpr host_backend kWindowSystem = HOST_BACKEND_WIN32;
-const backend_ops* window_system_backend() { return &win32_backend(); }
-#elif KR_HOST_SDL
-constexpr host_backend kWindowSystem = HOST_BACKEND_SDL;
-const backend_ops* window_system_backend() { return &sdl_backend(); }
+constexpr bool kWin32Build = true;
 #else
-constexpr host_backend kWindowSystem = HOST_BACKEND_SDL;
-const backend_ops* window_system_backend() { return nullptr; }
+constexpr bool kWin32Build = false;
 #endif
 
 struct core_services {
@@ -181,11 +176,31 @@ using namespace hostimpl;
 // ---------------------------------------------------------------------------
 // Start and stop
 
+namespace {
+
+bool env_is(const char* name, const char* value) {
+  const char* v = std::getenv(name);
+  return v && std::strcmp(v, value) == 0;
+}
+
+// Real windows: natively on Wayland in a Wayland session, else on X11.
+host_backend start_real_windows() {
+  if (env_is("KR_VIDEO", "x11")) return host_start_backend(HOST_BACKEND_SDL);
+  if (env_is("KR_VIDEO", "wayland")) return host_start_backend(HOST_BACKEND_WAYLAND);
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  if ((wl && *wl) || env_is("XDG_SESSION_TYPE", "wayland"))
+    if (host_backend b = host_start_backend(HOST_BACKEND_WAYLAND); b != HOST_BACKEND_NONE) return b;
+  return host_start_backend(HOST_BACKEND_SDL);
+}
+
+}  // namespace
+
 host_backend host_start() {
-  const char* v = std::getenv("KR_HOST");
-  host_backend want = kWindowSystem;
-  if (v && std::strcmp(v, "headless") == 0) want = HOST_BACKEND_HEADLESS;
-  return host_start_backend(want);
+  if (env_is("KR_HOST", "headless")) return host_start_backend(HOST_BACKEND_HEADLESS);
+  if (kWin32Build) return host_start_backend(HOST_BACKEND_WIN32);
+  if (env_is("KR_HOST", "sdl")) return host_start_backend(HOST_BACKEND_SDL);
+  if (env_is("KR_HOST", "wayland")) return host_start_backend(HOST_BACKEND_WAYLAND);
+  return start_real_windows();
 }
 
 host_backend host_start_backend(host_backend which) {
@@ -196,7 +211,15 @@ host_backend host_start_backend(host_backend which) {
   // The sdl backend overlaps its own start with it.
   if (which == HOST_BACKEND_HEADLESS) fonts_warm_up();
   const backend_ops* ops = nullptr;
-  if (which == kWindowSystem) ops = window_system_backend();
+#if KR_HOST_SDL
+  if (which == HOST_BACKEND_SDL) ops = &sdl_backend();
+#endif
+#if KR_HOST_WIN32
+  if (which == HOST_BACKEND_WIN32) ops = &win32_backend();
+#endif
+#ifdef KR_HAVE_WAYLAND
+  if (which == HOST_BACKEND_WAYLAND) ops = &wayland_backend();
+#endif
   if (which == HOST_BACKEND_HEADLESS) {
     ops = &headless_backend();
     headless().screen_w = s.screen_w;

@@ -61,13 +61,22 @@ enum class host_palette : uint32_t {};
 // ---------------------------------------------------------------------------
 // Backend start and stop
 
-enum host_backend : int { HOST_BACKEND_NONE = 0, HOST_BACKEND_SDL = 1, HOST_BACKEND_HEADLESS = 2, HOST_BACKEND_WIN32 = 3 };
+enum host_backend : int {
+  HOST_BACKEND_NONE = 0,
+  HOST_BACKEND_SDL = 1,       // real windows through SDL on X11
+  HOST_BACKEND_HEADLESS = 2,
+  HOST_BACKEND_WAYLAND = 3,   // real windows on a Wayland compositor
+  HOST_BACKEND_WIN32 = 4,     // real windows through USER32 and GDI32 (Windows)
+};
 
 // Starts the backend named by the environment variable KR_HOST ("sdl",
-// "win32" or "headless"; default the build's window system: "win32" on
-// Windows, "sdl" elsewhere). Returns the backend started, or
-// HOST_BACKEND_NONE when none could start (for sdl: no display). Calling it
-// while a backend runs returns that backend.
+// "wayland" or "headless"; in the Windows build "win32", the default there,
+// or "headless"). Without one, real windows: on a Wayland
+// compositor when the session is Wayland's (WAYLAND_DISPLAY or
+// XDG_SESSION_TYPE=wayland) and it can be reached, else through sdl on X11;
+// KR_VIDEO=x11 or KR_VIDEO=wayland chooses by hand. Returns the backend
+// started, or HOST_BACKEND_NONE when none could start (no display).
+// Calling it while a backend runs returns that backend.
 host_backend host_start();
 // Starts the given backend (HOST_BACKEND_NONE starts nothing). Same result.
 host_backend host_start_backend(host_backend which);

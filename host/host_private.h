@@ -310,6 +310,7 @@ struct backend_ops {
 const backend_ops& sdl_backend();
 const backend_ops& win32_backend();
 const backend_ops& headless_backend();
+const backend_ops& wayland_backend();  // where the build has Wayland (KR_HAVE_WAYLAND)
 const backend_ops* backend();  // null when none runs
 host_backend backend_kind();
 // The window scale asked for with host_set_scale (0: chosen by the backend).
@@ -326,6 +327,10 @@ void fonts_warm_up_done();
 // the platform's programs carry their own (Windows), unless the user named
 // a configuration; nothing elsewhere. Before the first font is looked up.
 void fonts_use_shipped();
+// Another library in the process uses fontconfig as well (a window frame
+// drawn with its fonts): fontconfig is then not given back at exit, while
+// that library may still hold its caches.
+void fonts_share_fontconfig();
 // Runs `fn` once the helpers have ended: at once when none runs.
 void after_fonts_warm_up(void (*fn)());
 // Whether fonts_warm_up has run in this process, and how many fonts the

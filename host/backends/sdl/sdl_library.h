@@ -30,6 +30,7 @@
   X(SDL_GetCurrentVideoDriver) \
   X(SDL_GetDesktopDisplayMode) \
   X(SDL_GetDisplayDPI) \
+  X(SDL_GetError) \
   X(SDL_GetTicks) \
   X(SDL_GetWindowBordersSize) \
   X(SDL_GetWindowFlags) \
@@ -47,7 +48,9 @@
   X(SDL_MapRGB) \
   X(SDL_OpenAudioDevice) \
   X(SDL_PauseAudioDevice) \
+  X(SDL_PeepEvents) \
   X(SDL_PollEvent) \
+  X(SDL_PumpEvents) \
   X(SDL_QueueAudio) \
   X(SDL_Quit) \
   X(SDL_RaiseWindow) \
