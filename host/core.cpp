@@ -21,6 +21,13 @@ namespace {
 
 constexpr size_t kMaxWavBytes = size_t(64) << 20;
 
+// The Windows build shows its windows through Win32 alone.
+#if KR_HOST_WIN32
+constexpr bool kWin32Build = true;
+#else
+constexpr bool kWin32Build = false;
+#endif
+
 struct core_services {
   const backend_ops* ops = nullptr;
   host_backend kind = HOST_BACKEND_NONE;
@@ -192,6 +199,7 @@ host_backend start_real_windows() {
 
 host_backend host_start() {
   if (env_is("KR_HOST", "headless")) return host_start_backend(HOST_BACKEND_HEADLESS);
+  if (kWin32Build) return host_start_backend(HOST_BACKEND_WIN32);
   if (env_is("KR_HOST", "sdl")) return host_start_backend(HOST_BACKEND_SDL);
   if (env_is("KR_HOST", "wayland")) return host_start_backend(HOST_BACKEND_WAYLAND);
   if (env_is("KR_HOST", "web")) return host_start_backend(HOST_BACKEND_WEB);
@@ -207,6 +215,7 @@ host_backend host_start_backend(host_backend which) {
   core_services& s = svc();
   if (s.ops) return s.kind;
   start_ms();
+  fonts_use_shipped();
   // The sdl backend overlaps its own start with it.
   if (which == HOST_BACKEND_HEADLESS) fonts_warm_up();
   const backend_ops* ops = nullptr;
@@ -215,6 +224,9 @@ host_backend host_start_backend(host_backend which) {
 #endif
 #if KR_HOST_SDL
   if (which == HOST_BACKEND_SDL) ops = &sdl_backend();
+#endif
+#if KR_HOST_WIN32
+  if (which == HOST_BACKEND_WIN32) ops = &win32_backend();
 #endif
 #ifdef KR_HAVE_WAYLAND
   if (which == HOST_BACKEND_WAYLAND) ops = &wayland_backend();
