@@ -27,6 +27,11 @@ class FileTest : public ::testing::Test {
   }
   void TearDown() override {
     std::error_code failed;
+    // Read-only files and folders (the host's attribute) are made writable
+    // first, where the host refuses to remove them otherwise.
+    for (const auto &e : std::filesystem::recursive_directory_iterator(dir, failed))
+      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add,
+                                   failed);
     std::filesystem::remove_all(dir, failed);
     EXPECT_FALSE(failed) << failed.message();
   }
@@ -241,6 +246,9 @@ TEST_F(FileTest, CurrentFolder) {
 }
 
 TEST_F(FileTest, CurrentFolderLongerThanFirstBuffer) {
+  // Windows keeps its current folder within the classic path limit (and
+  // Wine's own handling of a deeper one overflows its stack at exit).
+  if (kDrives) GTEST_SKIP() << "the current folder of Windows is shorter than the first buffer";
   std::string deep = dir;
   std::string piece(100, 'd');
   for (int i = 0; i < 8; ++i) {
