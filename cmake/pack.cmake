@@ -29,6 +29,20 @@ function(kr_pack target)
   # krpack is defined after the folders that use this, so it is named here
   # and found when the build is generated.
   add_dependencies(${target} krpack ${P_DEPENDS})
+  if(EMSCRIPTEN)
+    # A web program is JavaScript and WebAssembly, which take no archive: it
+    # goes in a file of its own beside them, named as the program without
+    # .js, which the program under Node takes for its own file
+    # (cmake/node_env.js).
+    set(carrier $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E rm -f ${carrier}
+      COMMAND ${CMAKE_COMMAND} -E touch ${carrier}
+      COMMAND krpack ${carrier} ${members}
+      COMMENT "Packing the resource archive of ${target}"
+      VERBATIM)
+    return()
+  endif()
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND krpack $<TARGET_FILE:${target}> ${members}
     COMMENT "Packing the resource archive into ${target}"

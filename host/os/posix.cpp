@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include <dirent.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -159,6 +162,14 @@ bool os_dir_close(os_dir *d) {
   return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// The program's file as the page or Node names it (Module.thisProgram):
+// /proc/self/exe there is the JavaScript engine.
+EM_JS(int, web_this_program, (char *buf, int size), {
+  return typeof thisProgram === 'string' ? stringToUTF8(thisProgram, buf, size) : 0;
+});
+#endif
+
 std::vector<std::string> os_arguments(int argc, char **argv) {
   std::vector<std::string> args;
   for (int i = 0; i < argc && argv && argv[i]; i++) args.emplace_back(argv[i]);
@@ -166,6 +177,11 @@ std::vector<std::string> os_arguments(int argc, char **argv) {
 }
 
 std::string os_program_path() {
+#ifdef __EMSCRIPTEN__
+  char name[PATH_MAX + 1];
+  const int length = web_this_program(name, int(sizeof name));
+  if (length > 0 && name[0] == '/') return std::string(name, size_t(length));
+#endif
   char self[PATH_MAX + 1];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return "";
@@ -178,10 +194,15 @@ bool os_spawn(const std::vector<std::string> &args) {
   std::vector<char *> argv;
   for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
   argv.push_back(nullptr);
+#ifdef __EMSCRIPTEN__
+  // A web page starts no programs.
+  return false;
+#else
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
   children().push_back(pid);
   return true;
+#endif
 }
 
 void os_reap() {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <filesystem>
 #include <string>
 
 #include <sys/stat.h>
@@ -26,14 +27,13 @@ class FileTest : public ::testing::Test {
     chmod(dir.c_str(), 0755);
   }
   void TearDown() override {
-    std::error_code failed;
-    // Read-only files and folders (the host's attribute) are made writable
-    // first, where the host refuses to remove them otherwise.
-    for (const auto &e : std::filesystem::recursive_directory_iterator(dir, failed))
-      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add,
-                                   failed);
-    std::filesystem::remove_all(dir, failed);
-    EXPECT_FALSE(failed) << failed.message();
+    std::error_code ec;
+    // Windows removes no read-only file: give them all write permission back.
+    for (const auto &e : std::filesystem::recursive_directory_iterator(dir, ec))
+      std::filesystem::permissions(e.path(), std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(dir, ec);
+    EXPECT_FALSE(ec) << ec.message();
   }
   std::string at(const char *name) const { return dir + "/" + name; }
   void write(const char *name, const char *text) const {
@@ -161,14 +161,7 @@ TEST_F(FileTest, OpenWriteSizeRenameDelete) {
 
 TEST_F(FileTest, TimeIsSecondsSince1970) {
   write("t", "x");
-#ifdef _WIN32
-  namespace chr = std::chrono;
-  std::filesystem::last_write_time(
-      at("t"), chr::file_clock::from_sys(chr::sys_seconds(chr::seconds(1014940800)) + chr::microseconds(999000)));
-#else
-  struct timeval times[2] = {{1014940800, 0}, {1014940800, 999000}};
-  ASSERT_EQ(utimes(at("t").c_str(), times), 0);
-#endif
+  ASSERT_TRUE(test_set_mtime(at("t"), 1014940800, 999000));
   EXPECT_EQ(file_time(at("t").c_str()), 1014940800);  // 2002-03-01 00:00:00 UTC
   EXPECT_EQ(file_time(at("missing").c_str()), -1);
 }

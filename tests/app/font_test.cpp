@@ -195,7 +195,7 @@ TEST_F(FontTest, ItalicMadeFromStripsOfSixRows) {
   const FontPage *it = font_page(italic, 0);
   ASSERT_NE(it, nullptr);
   EXPECT_EQ(italic->cell_width, cell + 2) << "(16 + 5) / 6 - 1";
-  EXPECT_EQ(it->widths['A'], p->widths['A'] + 2);
+  EXPECT_EQ(it->widths[int{'A'}], p->widths[int{'A'}] + 2);
   EXPECT_EQ(it->widths[0x10], -1);
   const uint32_t code = 'H';
   const int32_t cx = int32_t(code % 32), cy = int32_t((code / 32) % 8) * 16;
@@ -211,7 +211,7 @@ TEST_F(FontTest, ItalicMadeFromStripsOfSixRows) {
   const FontPage *bi = font_page(both, 0x100);
   const FontPage *p1 = font_page(plain, 0x100);
   ASSERT_TRUE(bi && p1);
-  EXPECT_EQ(bi->widths['A'], p1->widths['A'] + 3);
+  EXPECT_EQ(bi->widths[int{'A'}], p1->widths[int{'A'}] + 3);
   font_release(both);
   font_release(italic);
   font_release(plain);
@@ -402,6 +402,9 @@ TEST_F(DescTest, WidthLinesHeadersAndLimits) {
 }
 
 TEST_F(DescTest, PageDumpAndWidthWithoutTable) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "GoogleTest's capture of standard output (dup2 on descriptor 1) loses the output for good under emscripten";
+#endif
   FontPage *page = read("@0\n\t8 41-43,45\n\t3 20\n", 0);
   ASSERT_NE(page, nullptr);
   testing::internal::CaptureStdout();

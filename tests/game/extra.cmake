@@ -46,3 +46,14 @@ if(TARGET krhelp)
   set_tests_properties(krhelp_unknown_keyword_lists_topics PROPERTIES
                        PASS_REGULAR_EXPRESSION "No help was found for \"nosuch\"[^\n]*\n\nIntroduction\nStarting a war")
 endif()
+
+# A cross tree's program plays the scripted war as the Linux program does:
+# the same trace apart from addresses and the same game.sav, with one seed.
+if(TARGET kettlerain AND CMAKE_CROSSCOMPILING)
+  set(KR_LINUX_PROGRAM "" CACHE FILEPATH "The Linux tree's kettlerain, for the cross tree's war test")
+  add_test(NAME game_war_as_on_linux
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/cross_war_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:kettlerain> ${KR_RUN_DIR} ${CMAKE_CURRENT_BINARY_DIR}/war_as_on_linux
+                   ${KR_LINUX_PROGRAM})
+  set_tests_properties(game_war_as_on_linux PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 LABELS cross)
+endif()

@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,12 @@
 #include <random>
 #include <string>
 #include <system_error>
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#elif !defined(_WIN32)
+#include <sys/time.h>
+#endif
 
 // Sets or removes an environment variable of this process.
 inline void test_setenv(const char *name, const char *value) {
@@ -37,9 +44,9 @@ inline std::string test_make_temp_dir(const char *prefix) {
   static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::error_code ec;
   std::string base = std::filesystem::temp_directory_path(ec).generic_string();
-  while (!base.empty() && base.back() == '/') base.pop_back();
-  base += std::string("/") + prefix;
   if (ec) return "";
+  if (base.empty() || base.back() != '/') base += '/';
+  base += prefix;
   for (int attempt = 0; attempt < 100; attempt++) {
     std::string path = base;
     for (int i = 0; i < 6; i++) path += letters[rng() % 36];
@@ -69,6 +76,31 @@ inline std::string test_stream_text(FILE *f) {
   char buf[4096];
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) all.append(buf, n);
   return all;
+}
+
+// Sets a file's last write time to `seconds` since 1970 and `micros`.
+inline bool test_set_mtime(const std::string &path, long long seconds, long micros) {
+#if defined(_WIN32)
+  namespace chr = std::chrono;
+  std::error_code ec;
+  std::filesystem::last_write_time(
+      path, chr::file_clock::from_sys(chr::sys_seconds(chr::seconds(seconds)) + chr::microseconds(micros)), ec);
+  return !ec;
+#elif defined(__EMSCRIPTEN__)
+  // Node's own call: emscripten's utimes hands Node milliseconds for seconds.
+  return EM_ASM_INT({
+    try {
+      var t = $1 + $2 / 1e6;
+      require('fs').utimesSync(UTF8ToString($0), t, t);
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  }, path.c_str(), double(seconds), double(micros)) == 1;
+#else
+  struct timeval times[2] = {{time_t(seconds), suseconds_t(micros)}, {time_t(seconds), suseconds_t(micros)}};
+  return utimes(path.c_str(), times) == 0;
+#endif
 }
 
 // The test skips itself off Linux, saying why it only makes sense there.

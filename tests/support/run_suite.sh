@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # Runs a whole GoogleTest program of a cross tree under its emulator as one
-# test. Passed only when the program both exits 0 and reaches its end:
-# GoogleTest removes TEST_PREMATURE_EXIT_FILE on a normal finish, so a
-# program that exits early from inside a test (with status 0 or not) fails.
+# test. Passed only when the program both exits 0 and reaches its end: it
+# must print GoogleTest's closing "... ran." line, and GoogleTest, which makes
+# TEST_PREMATURE_EXIT_FILE when the tests start, must have removed it again,
+# so a program that exits early from inside a test (with status 0 or not)
+# fails.
 # Exits 77 when every test that ran skipped itself. Lists the skipped tests
 # with their reasons at the end.
 # Usage: run_suite.sh EMULATOR PROGRAM [ARGS...]
 set -uo pipefail
 emulator=$1 program=$2
 shift 2
-marker=$(mktemp "${TMPDIR:-/tmp}/kr-suite.XXXXXX")
-out=$(mktemp "${TMPDIR:-/tmp}/kr-suite-out.XXXXXX")
-trap 'rm -f "$marker" "$out"' EXIT
-TEST_PREMATURE_EXIT_FILE=$marker "$emulator" "$program" "$@" 2>&1 | tee "$out"
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/kr-suite.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+marker=$scratch/running out=$scratch/output
+GTEST_COLOR=no TEST_PREMATURE_EXIT_FILE=$marker "$emulator" "$program" "$@" 2>&1 | tee "$out"
 status=${PIPESTATUS[0]}
+if ! grep -q '^\[==========\] .* ran\.' "$out" && [ "$status" = 0 -o "$status" = 77 ]; then
+  echo "run_suite: $(basename "$program") never said its tests ran (status $status)"
+  exit 1
+fi
 if [ -e "$marker" ] && [ "$status" = 0 -o "$status" = 77 ]; then
   echo "run_suite: $(basename "$program") ended before its last test (status $status)"
   exit 1

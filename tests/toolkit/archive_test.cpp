@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -122,9 +123,15 @@ TEST(ArchiveTest, PackedProgramFindsItsMembers) {
   Found program = open_member(self, "main.exe");
   ASSERT_TRUE(program.ok);
   EXPECT_EQ(program.offset, 0);
-  // The program as it was linked: an ELF file, or on Windows a PE file.
-  const std::string magic = os_separator() == '\\' ? std::string("MZ") : std::string("\x7f" "ELF");
-  EXPECT_TRUE(same_bytes(program.bytes.substr(0, magic.size()), magic));
+  // The program's own bytes come first: an ELF or a PE file; on the web the
+  // archive has a file of its own and no program in it.
+#if defined(_WIN32)
+  EXPECT_TRUE(same_bytes(program.bytes.substr(0, 2), "MZ"));
+#elif defined(__EMSCRIPTEN__)
+  EXPECT_EQ(program.bytes.size(), 0u);
+#else
+  EXPECT_TRUE(same_bytes(program.bytes.substr(0, 4), "\x7f" "ELF"));
+#endif
 
   long at = static_cast<long>(program.bytes.size()) + 1;
   std::string dir = "main.exe" + std::string(1, '\0') + std::to_string(program.bytes.size()) + std::string(1, '\0');

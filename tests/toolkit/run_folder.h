@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>

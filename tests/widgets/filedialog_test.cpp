@@ -43,6 +43,9 @@ class FileDialog : public HeadlessApp {
     std::ofstream(root / "sub" / "inner.dat") << "y";
     fs::current_path(root);
     folder = root.string() + "/";
+    // A.txt and a.txt are one file where names ignore case (Windows).
+    case_sensitive = fs::exists(root / "A.txt") && fs::exists(root / "a.txt") &&
+                     !fs::equivalent(root / "A.txt", root / "a.txt");
   }
   void TearDown() override {
     fs::current_path(saved_cwd);
@@ -73,9 +76,14 @@ class FileDialog : public HeadlessApp {
 
   fs::path saved_cwd, root;
   std::string folder;
+  bool case_sensitive = true;
 };
 
+#define KR_NEEDS_CASE_SENSITIVE_NAMES() \
+  if (!case_sensitive) GTEST_SKIP() << "needs file names that differ by case only (A.txt, a.txt)"
+
 TEST_F(FileDialog, ListingsAreSortedByByteValue) {
+  KR_NEEDS_CASE_SENSITIVE_NAMES();
   char **files = file_dialog_list(folder.c_str(), FILE_PLAIN);
   EXPECT_EQ(names(files), (std::vector<std::string>{"A.txt", "a.txt", "b.txt"}));
   file_dialog_free_list(files);
@@ -89,6 +97,7 @@ TEST_F(FileDialog, ListingsAreSortedByByteValue) {
 }
 
 TEST_F(FileDialog, BuildsTheWindowInTheCurrentFolder) {
+  KR_NEEDS_CASE_SENSITIVE_NAMES();
   std::vector<std::string> shown_files, shown_folders;
   std::string path, name, ok;
   bool path_enabled = true;
@@ -151,6 +160,7 @@ TEST_F(FileDialog, OpenTakesAnExistingFileWithoutAQuestion) {
 }
 
 TEST_F(FileDialog, ChoosingAFileInTheListFillsTheName) {
+  KR_NEEDS_CASE_SENSITIVE_NAMES();
   std::string name;
   ModalDriver driver(app);
   driver.then(click_line(false, 1)).then([&](Window *top) {
