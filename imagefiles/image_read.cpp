@@ -79,17 +79,17 @@ int reader_size_ok(long width, long height) {
   return width > 0 && height > 0 && width <= pixel_limit / height;
 }
 
-void reader_alloc_rows(ImageReader *reader, long bytes_per_row, int zeroed) {
-  long h = reader->height;
-  auto row = [zeroed](long n) { return zeroed ? mem_alloc_zero(n) : mem_alloc(n); };
+void reader_alloc_rows(ImageReader *reader, int64_t bytes_per_row, int zeroed) {
+  int64_t h = reader->height;
+  auto row = [zeroed](int64_t n) { return zeroed ? mem_alloc_zero(n) : mem_alloc(n); };
   if (reader->depth == 8) {
-    long n = bytes_per_row > 0 ? bytes_per_row : reader->width;
-    reader->rows8 = static_cast<uint8_t **>(mem_alloc_zero(h * long(sizeof(uint8_t *))));
-    for (long y = 0; y < h; y++) reader->rows8[y] = static_cast<uint8_t *>(row(n));
+    int64_t n = bytes_per_row > 0 ? bytes_per_row : reader->width;
+    reader->rows8 = static_cast<uint8_t **>(mem_alloc_zero(h * int64_t(sizeof(uint8_t *))));
+    for (int64_t y = 0; y < h; y++) reader->rows8[y] = static_cast<uint8_t *>(row(n));
   } else {
-    long n = long(reader->width) * long(sizeof(Colour));
-    reader->rows32 = static_cast<Colour **>(mem_alloc_zero(h * long(sizeof(Colour *))));
-    for (long y = 0; y < h; y++) reader->rows32[y] = static_cast<Colour *>(row(n));
+    int64_t n = int64_t(reader->width) * int64_t(sizeof(Colour));
+    reader->rows32 = static_cast<Colour **>(mem_alloc_zero(h * int64_t(sizeof(Colour *))));
+    for (int64_t y = 0; y < h; y++) reader->rows32[y] = static_cast<Colour *>(row(n));
   }
 }
 

@@ -27,7 +27,7 @@ static int find_key(const uint32_t *keys, int count, uint32_t key) {
 
 static Colour *copy_colours(const Colour *colours, int32_t count) {
   if (count <= 0 || !colours) return nullptr;
-  Colour *copy = static_cast<Colour *>(mem_alloc(long(count) * long(sizeof(Colour))));
+  Colour *copy = static_cast<Colour *>(mem_alloc(int64_t(count) * int64_t(sizeof(Colour))));
   if (copy) std::memcpy(copy, colours, size_t(count) * sizeof(Colour));
   return copy;
 }
@@ -143,8 +143,8 @@ Image *image_create(int32_t width, int32_t height, int32_t depth) {
   image->depth = depth;
   image->width = width;
   image->height = height;
-  long row_bytes = long(width) * (depth == 8 ? 1 : long(sizeof(Colour)));
-  void **rows = static_cast<void **>(mem_alloc_zero(long(height) * long(sizeof(void *))));
+  int64_t row_bytes = int64_t(width) * (depth == 8 ? 1 : int64_t(sizeof(Colour)));
+  void **rows = static_cast<void **>(mem_alloc_zero(int64_t(height) * int64_t(sizeof(void *))));
   if (depth == 8)
     image->rows8 = reinterpret_cast<uint8_t **>(rows);
   else
