@@ -25,6 +25,8 @@ struct AppHost {
 
 namespace {
 
+uint32_t event_serial;  // of the message being handled
+
 char *program_path_of(const char *arg) {
   char *converted = path_from_host(arg);
   char *base = path_absolute(converted) ? string_copy("") : dir_current();
@@ -94,6 +96,7 @@ int app_do_event(App *app) {
   if (app->visible_count <= 0) return 0;
   host_msg m{};
   if (!host_get_message(&m)) return 0;
+  event_serial = m.serial;
   host_translate(&m);
   host_dispatch(&m);
   return 1;
@@ -102,6 +105,7 @@ int app_do_event(App *app) {
 int app_peek_event(App *app) {
   host_msg m{};
   if (app->visible_count <= 0 || !host_peek_message(&m, 1)) return 0;
+  event_serial = m.serial;
   host_translate(&m);
   host_dispatch(&m);
   return 1;
@@ -123,6 +127,7 @@ int app_get_mouse_event(App *app, Point *where) {
       host_post_quit(int(m.wparam));
       return 0;
     }
+    event_serial = m.serial;
     host_translate(&m);
     Window *w = window_of(app, m.window);
     if (!w || !is_mouse_message(m.type)) {
@@ -202,6 +207,10 @@ void app_delay(App *, int ms) {
 }
 
 uint32_t app_time() { return host_tick(); }
+
+uint32_t app_input_serial() { return host_input_serial(); }
+
+uint32_t app_event_serial() { return event_serial; }
 
 int app_launch(App *, const char *command_line) {
   return command_line && host_launch(command_line) ? 1 : 0;

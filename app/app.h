@@ -81,6 +81,13 @@ void app_beep(App *app);
 void app_delay(App *app, int ms);
 // The host's millisecond tick (wraps around).
 uint32_t app_time();
+// How many input messages (mouse and keys) the window system has taken in so
+// far; wraps around.
+uint32_t app_input_serial();
+// app_input_serial() as it was when the input being handled came in (0 for
+// other messages): input that came in before some moment has a serial not
+// above the count taken then.
+uint32_t app_event_serial();
 // Starts another program from a command line; 1 when it started.
 int app_launch(App *app, const char *command_line);
 // Puts plain text on the clipboard with every line end as CR LF; 1 or 0.

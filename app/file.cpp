@@ -122,6 +122,13 @@ char *dir_current() {
 
 int dir_change(const char *path) { return path && os_change_dir(host_path(path)); }
 
+char *dir_temp() {
+  char *p = path_from_host(os_temp_dir().c_str());
+  size_t n = std::strlen(p);
+  while (n > 1 && p[n - 1] == '/') p[--n] = 0;
+  return p;
+}
+
 FILE *file_open(const char *path, const char *mode) {
   if (!path || !mode) return nullptr;
   return os_fopen(host_path(path), mode);

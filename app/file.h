@@ -37,6 +37,9 @@ inline char *path_last(char *path) { return const_cast<char *>(path_last(const_c
 char *dir_current();
 // Makes path the current folder; 1 or 0.
 int dir_change(const char *path);
+// The folder for temporary files in toolkit form, without a '/' at its end
+// (TMPDIR when absolute, else /tmp; the user's temporary folder on Windows).
+char *dir_temp();
 
 // Opens a file with a standard stream mode ("rb", "wb", ...); none on failure.
 FILE *file_open(const char *path, const char *mode);

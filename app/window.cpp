@@ -54,6 +54,8 @@ uint32_t host_style(int flags) {
   if (flags & WIN_MAXIMISE_BOX) style |= HOST_STYLE_MAXBOX;
   if (flags & WIN_MINIMISE_BOX) style |= HOST_STYLE_MINBOX;
   if (flags & WIN_TOPMOST) style |= HOST_STYLE_TOPMOST;
+  if (flags & WIN_DIALOG) style |= HOST_STYLE_DIALOG;
+  if (flags & WIN_CENTRED) style |= HOST_STYLE_CENTRED;
   return style;
 }
 

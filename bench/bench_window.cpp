@@ -1,6 +1,7 @@
 // Kettlerain as its players meet it: the real program on the sdl backend in
-// a private Xvfb (driven by xdotool) and on the headless backend (driven by
-// an input script), playing whole wars from one saved game.
+// a private Xvfb (driven by xdotool), on the wayland backend on weston
+// nested in that Xvfb, and on the headless backend (driven by an input
+// script), playing whole wars from one saved game.
 //
 // Each run loads a 9 x 9 war with 5 shots, fires 5, 3, 1 and 0 missiles in
 // its first four turns and 3 a turn at Computerdom's cities after that until
@@ -10,6 +11,16 @@
 //
 // Figures, each the median of the runs:
 //   startup_ms_*          program start to the first present
+//   startup_presents      presents before the first click (the first frame
+//                         once: 1)
+//   startup_scale3_ms     program start to the first present with --scale 3,
+//                         on an X server of its own large enough for it
+//   startup_vs_bare_sdl   a bare SDL2 program's first frame in a window of
+//                         the game's size (this program, --bare-sdl), started
+//                         in turns with the wars, against ours
+//   click_from_event_us   the 99th percentile over all wars of a marker
+//                         click sent through XTEST to the first damage of
+//                         the window the X server reports (DAMAGE)
 //   click_us_*            a target-marker click taken to the present of its cell
 //   animation_error_pct_* |measured - (800 + 140 n)| / (800 + 140 n), the
 //                         worst over n = 0, 1, 3 and 5 targets
@@ -41,10 +52,18 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+#ifdef KR_BENCH_X
+#include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -253,6 +272,8 @@ struct run_figures {
   bool ok = false;
   bool keep = false;  // the war failed: its folder stays for a look
   double startup_ms = NAN, click_us = NAN, rss_mb = NAN;
+  double presents = NAN;                // before the first click
+  std::vector<double> click_event_us;  // XTEST click to the window's damage
   std::map<int, std::vector<double>> anim_error_pct;  // by number of targets
   std::map<std::string, double> phase_ms;  // the start's steps (the last of each name)
 };
@@ -263,6 +284,11 @@ void measure(const std::vector<event>& ev, uint64_t started, run_figures& f) {
       f.startup_ms = double(e.us - started) / 1000.0;
       break;
     }
+  f.presents = 0;
+  for (const event& e : ev) {
+    if (e.what == "click") break;
+    f.presents += e.what == "present";
+  }
   for (const event& e : ev)
     if (e.what.rfind("phase ", 0) == 0) f.phase_ms[e.what.substr(6)] = double(e.us - started) / 1000.0;
   std::vector<double> clicks;
@@ -348,10 +374,10 @@ struct xserver {
 // 10 to 30 ms. Between two wars the game is its only client; on a desktop
 // the window manager and the panels stay connected, so players never meet
 // the reset. KR_BENCH_RESET=1 lets the server reset all the same.
-bool start_xvfb(xserver& x) {
+bool start_xvfb(xserver& x, const char* screen = "1024x768x24") {
   int fds[2];
   if (pipe(fds) != 0) return false;
-  std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+  std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
                                 "-nolisten", "tcp"};
   const char* reset = std::getenv("KR_BENCH_RESET");
   if (!reset || std::strcmp(reset, "1") != 0) args.push_back("-noreset");
@@ -370,6 +396,52 @@ bool start_xvfb(xserver& x) {
   return true;
 }
 
+// weston nested in the X server (its X11 backend, one 1024 x 768 output of
+// scale 1), with its own runtime folder and socket, for the wayland wars.
+// Its pointer moves by the X pointer's steps from where it started: pushed
+// against two opposite corners, it stands where the X pointer does.
+struct compositor {
+  child proc;
+  fs::path runtime;
+  std::vector<std::string> env() const {
+    return {"KR_HOST=wayland", "WAYLAND_DISPLAY=kr-bench", "XDG_RUNTIME_DIR=" + runtime.string()};
+  }
+};
+
+bool start_weston(const std::string& display, const fs::path& base, compositor& w) {
+  w.runtime = base / "runtime";
+  std::error_code ec;
+  fs::create_directories(w.runtime, ec);
+  fs::permissions(w.runtime, fs::perms::owner_all, ec);
+  std::ofstream(base / "weston.ini") << "[core]\nidle-time=0\n[shell]\nbackground-color=0xff204060\n"
+                                        "panel-position=none\nlocking=false\nanimation=none\n"
+                                        "close-animation=none\nstartup-animation=none\nfocus-animation=none\n";
+  w.proc = spawn({"weston", "--config=" + (base / "weston.ini").string(), "--backend=x11-backend.so",
+                  "--socket=kr-bench", "--width=1024", "--height=768", "--idle-time=0"},
+                 base, {"DISPLAY=" + display, "XDG_RUNTIME_DIR=" + w.runtime.string()}, base / "weston.out",
+                 base / "weston.err");
+  for (int i = 0; i < 250 && !fs::exists(w.runtime / "kr-bench"); i++) pause_ms(20);
+  if (!fs::exists(w.runtime / "kr-bench")) return false;
+  pause_ms(1000);  // the desktop shell starts
+  setenv("DISPLAY", display.c_str(), 1);
+  run_wait({"xdotool", "mousemove", "1024", "768"});
+  pause_ms(100);
+  run_wait({"xdotool", "mousemove", "0", "0"});
+  pause_ms(100);
+  return true;
+}
+
+// Where the game's grey client area is on the screen (a Wayland client
+// cannot say where its window is): the bounding box of its colour.
+bool locate_on_screen(const fs::path& work, int* x, int* y) {
+  std::string shot = (work / "where.png").string(), out;
+  run_wait({"import", "-window", "root", shot});
+  run_wait({"convert", shot, "-fill", "black", "+opaque", "#E0E0E0", "-fill", "white", "-opaque", "#E0E0E0",
+            "-trim", "-format", "%w %h %X %Y", "info:"}, &out);
+  int w = 0, h = 0;
+  return std::sscanf(out.c_str(), "%d %d %d %d", &w, &h, x, y) == 4 && w == 778 && h == 544;
+}
+
 struct driver {
   int x = 0, y = 0;  // client area's top-left on the screen
   void click(int cx, int cy) const {
@@ -377,18 +449,148 @@ struct driver {
   }
 };
 
-run_figures war_sdl(const fs::path& work, const std::string& display) {
+#ifdef KR_BENCH_X
+// Clicks sent through XTEST, as a mouse's reach the X server, and the time
+// until the server reports the window damaged (DAMAGE), which is when the
+// click's answer is on the screen.
+class x_clicker {
+ public:
+  bool open(const std::string& display, unsigned long window) {
+    dpy_ = XOpenDisplay(display.c_str());
+    if (!dpy_) return false;
+    int ev, err, major, minor;
+    if (!XTestQueryExtension(dpy_, &ev, &err, &major, &minor) || !XDamageQueryExtension(dpy_, &damage_event_, &err) ||
+        !XDamageQueryVersion(dpy_, &major, &minor))
+      return false;
+    // An error (the window gone with its program) leaves the bench running.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    window_ = window;
+    damage_ = XDamageCreate(dpy_, window_, XDamageReportNonEmpty);
+    XSync(dpy_, False);
+    return true;
+  }
+  ~x_clicker() {
+    if (!dpy_) return;
+    if (damage_) XDamageDestroy(dpy_, damage_);
+    XCloseDisplay(dpy_);
+  }
+  // Clicks at (x, y) of the screen; microseconds from the press to the
+  // window's first damage after it, NAN when none comes within 3 s.
+  double click(int x, int y) {
+    XTestFakeMotionEvent(dpy_, -1, x, y, 0);
+    XSync(dpy_, False);
+    pause_ms(20);
+    drain();
+    const uint64_t t0 = now_us();
+    XTestFakeButtonEvent(dpy_, 1, True, 0);
+    XTestFakeButtonEvent(dpy_, 1, False, 0);
+    XFlush(dpy_);
+    while (now_us() - t0 < 3000000) {
+      while (XPending(dpy_)) {
+        XEvent e;
+        XNextEvent(dpy_, &e);
+        if (e.type == damage_event_ + XDamageNotify) {
+          const uint64_t t1 = now_us();
+          XDamageSubtract(dpy_, damage_, None, None);
+          return double(t1 - t0);
+        }
+      }
+      pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
+      poll(&p, 1, 10);
+    }
+    return NAN;
+  }
+
+ private:
+  // Damage from before the click is forgotten.
+  void drain() {
+    XDamageSubtract(dpy_, damage_, None, None);
+    XSync(dpy_, False);
+    while (XPending(dpy_)) {
+      XEvent e;
+      XNextEvent(dpy_, &e);
+    }
+  }
+  Display* dpy_ = nullptr;
+  unsigned long window_ = 0;
+  Damage damage_ = 0;
+  int damage_event_ = 0;
+};
+
+// --bare-sdl: the peer of the first frame, a bare SDL2 program that shows a
+// window of the game's size filled with the game's grey, through the window
+// system's own image transfer as the game does, and says when it was sent.
+int bare_sdl() {
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 778, 544, SDL_WINDOW_SHOWN);
+  SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
+  if (!s) return 1;
+  SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 224, 224, 224));
+  SDL_UpdateWindowSurface(w);
+  std::fprintf(stderr, "kr-time %llu present\n", static_cast<unsigned long long>(now_us()));
+  SDL_DestroyWindow(w);
+  SDL_Quit();
+  return 0;
+}
+#endif
+
+// A bare SDL2 program's first frame (ms from its start), NAN when it fails.
+double bare_sdl_startup(const fs::path& work, const std::string& display) {
+#ifdef KR_BENCH_X
+  fs::create_directories(work);
+  const uint64_t started = now_us();
+  child c = spawn({"/proc/self/exe", "--bare-sdl"}, work, {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy"},
+                  work / "bare.out", work / "bare.err");
+  if (!reap(c, 10000)) end(c);
+  for (const event& e : read_events(work / "bare.err"))
+    if (e.what == "present") return double(e.us - started) / 1000.0;
+#else
+  (void)work;
+  (void)display;
+#endif
+  return NAN;
+}
+
+// The game's first frame with --scale 3 (ms from its start), NAN when it
+// does not come.
+double scale3_startup(const fs::path& work, const std::string& display) {
+  prepare(work);
+  const uint64_t started = now_us();
+  child c = spawn({game_path(), "--scale", "3"}, work, {"KR_HOST=sdl", "DISPLAY=" + display, "KR_HOST_TIMES=1"},
+                  work / "game.out", work / "game.err");
+  double ms = NAN;
+  if (trace_reaches(work / "log", "intro_draw:1:", 1)) {
+    for (int waited = 0; waited < 3000 && std::isnan(ms); waited += 10) {
+      for (const event& e : read_events(work / "game.err"))
+        if (e.what == "present") {
+          ms = double(e.us - started) / 1000.0;
+          break;
+        }
+      if (std::isnan(ms)) pause_ms(10);
+    }
+  }
+  end(c);
+  return ms;
+}
+
+// A war in a real window: on X11 through sdl, or on weston when `wl` is given.
+run_figures war_sdl(const fs::path& work, const std::string& display, const compositor* wl = nullptr) {
   prepare(work);
   fs::path log = work / "log";
   run_figures f;
+  std::vector<std::string> env{"KR_HOST=sdl", "DISPLAY=" + display, "KR_HOST_TIMES=1"};
+  if (wl) {
+    env = wl->env();
+    env.push_back("KR_HOST_TIMES=1");
+  }
   uint64_t started = now_us();
-  child c = spawn({game_path()}, work, {"KR_HOST=sdl", "DISPLAY=" + display, "KR_HOST_TIMES=1"}, work / "game.out",
-                  work / "game.err");
+  child c = spawn({game_path()}, work, env, work / "game.out", work / "game.err");
   // A war that stops says whether the game was still running and where its
   // trace ended, and leaves a picture of the screen in its folder, which is
   // kept: a lost click and a game that died or hangs look alike otherwise.
   auto fail = [&](const char* why) {
-    std::fprintf(stderr, "bench_window: sdl run in %s: %s\n", work.c_str(), why);
+    std::fprintf(stderr, "bench_window: %s run in %s: %s\n", wl ? "wayland" : "sdl", work.c_str(), why);
     if (reap(c, 0)) {
       if (WIFSIGNALED(c.status))
         std::fprintf(stderr, "bench_window:   the game was killed by signal %d\n", WTERMSIG(c.status));
@@ -410,10 +612,26 @@ run_figures war_sdl(const fs::path& work, const std::string& display) {
   if (!trace_reaches(log, "intro_draw:1:", 1)) return fail("the intro was never drawn");
   std::string geo;
   setenv("DISPLAY", display.c_str(), 1);
-  run_wait({"xdotool", "search", "--sync", "--name", "^Vorli's Kettlerain$", "getwindowgeometry", "--shell"}, &geo);
   driver d;
-  if (std::sscanf(geo.c_str() + std::min(geo.size(), geo.find("X=")), "X=%d\nY=%d", &d.x, &d.y) != 2)
-    return fail("xdotool cannot find the window");
+  if (wl) {
+    bool found = false;
+    for (int i = 0; i < 50 && !found; i++) {
+      found = locate_on_screen(work, &d.x, &d.y);
+      if (!found) pause_ms(100);
+    }
+    if (!found) return fail("the window is not on the screen");
+  } else {
+    run_wait({"xdotool", "search", "--sync", "--name", "^Vorli's Kettlerain$", "getwindowgeometry", "--shell"}, &geo);
+    if (std::sscanf(geo.c_str() + std::min(geo.size(), geo.find("X=")), "X=%d\nY=%d", &d.x, &d.y) != 2)
+      return fail("xdotool cannot find the window");
+  }
+#ifdef KR_BENCH_X
+  unsigned long wid = 0;
+  x_clicker xc;
+  const bool xtest = !wl && std::sscanf(geo.c_str() + std::min(geo.size(), geo.find("WINDOW=")), "WINDOW=%lu", &wid) == 1 &&
+                     xc.open(display, wid);
+  if (!wl && !xtest) std::fprintf(stderr, "bench_window: no XTEST or DAMAGE: no click_from_event_us\n");
+#endif
   pause_ms(300);
   d.click(15, 12);  // File
   pause_ms(300);
@@ -424,7 +642,12 @@ run_figures war_sdl(const fs::path& work, const std::string& display) {
     for (target t : turn) {
       int before = count_of(read_file(log), "hsel_mclick:1:");
       pause_ms(60);
-      d.click(kCellX + kCell * t.col, kCellY + kCell * t.row);
+#ifdef KR_BENCH_X
+      if (xtest) {
+        f.click_event_us.push_back(xc.click(d.x + kCellX + kCell * t.col, d.y + kCellY + kCell * t.row));
+      } else
+#endif
+        d.click(kCellX + kCell * t.col, kCellY + kCell * t.row);
       if (!trace_reaches(log, "hsel_mclick:1:", before + 1)) return fail("a marker click was lost");
     }
     pause_ms(100);
@@ -485,7 +708,7 @@ run_figures war_sdl(const fs::path& work, const std::string& display) {
 // Summary
 
 struct summary {
-  std::vector<double> startup, click, rss;
+  std::vector<double> startup, click, rss, presents, click_event;
   std::map<std::string, std::vector<double>> phases;
   std::map<int, std::vector<double>> anim;  // per-run median error by target count
   int runs = 0;
@@ -498,6 +721,8 @@ struct summary {
     runs++;
     startup.push_back(f.startup_ms);
     click.push_back(f.click_us);
+    presents.push_back(f.presents);
+    click_event.insert(click_event.end(), f.click_event_us.begin(), f.click_event_us.end());
     rss.push_back(f.rss_mb);
     for (const auto& [n, errs] : f.anim_error_pct) anim[n].push_back(median(errs));
     for (const auto& [name, ms] : f.phase_ms) phases[name].push_back(ms);
@@ -535,55 +760,119 @@ void goal(const char* name, double value, double limit, const char* unit) {
 
 }  // namespace
 
+// The 99th percentile: the value that 99 % of the samples do not exceed.
+double p99(std::vector<double> v) {
+  v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return std::isnan(x); }), v.end());
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  return v[size_t(std::ceil(0.99 * double(v.size()))) - 1];
+}
+
 int main(int argc, char** argv) {
+#ifdef KR_BENCH_X
+  if (argc > 1 && std::strcmp(argv[1], "--bare-sdl") == 0) return bare_sdl();
+#endif
   int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   fs::path base = fs::temp_directory_path() / ("bench_window." + std::to_string(getpid()));
-  summary headless, sdl;
+  summary headless, sdl, wayland;
+  std::vector<double> bare, scale3;
   for (int i = 0; i < runs; i++) headless.add("headless", war_headless(base / ("headless" + std::to_string(i))));
   xserver x;
   if (start_xvfb(x)) {
-    for (int i = 0; i < runs; i++) sdl.add("sdl", war_sdl(base / ("sdl" + std::to_string(i)), x.display));
+    for (int i = 0; i < runs; i++) {
+      bare.push_back(bare_sdl_startup(base / ("bare" + std::to_string(i)), x.display));
+      sdl.add("sdl", war_sdl(base / ("sdl" + std::to_string(i)), x.display));
+    }
+    compositor wl;
+    if (start_weston(x.display, base, wl)) {
+      for (int i = 0; i < runs; i++)
+        wayland.add("wayland", war_sdl(base / ("wayland" + std::to_string(i)), x.display, &wl));
+    } else {
+      std::fprintf(stderr, "bench_window: weston did not start; no wayland figures\n");
+    }
+    end(wl.proc);
     end(x.proc);
   } else {
     std::fprintf(stderr, "bench_window: Xvfb did not start; no sdl figures\n");
   }
+  // --scale 3 on a screen it fits, 2334 x 1632 and its frame.
+  xserver big;
+  if (start_xvfb(big, "2560x1800x24")) {
+    for (int i = 0; i < runs; i++) scale3.push_back(scale3_startup(base / ("scale3_" + std::to_string(i)), big.display));
+    end(big.proc);
+  }
   std::fprintf(stderr, "bench_window: %d of %d headless and %d of %d sdl wars completed\n", headless.runs, runs,
                sdl.runs, runs);
+  std::fprintf(stderr, "bench_window: %d of %d wayland wars completed\n", wayland.runs, runs);
   headless.print_phases("headless");
   sdl.print_phases("sdl");
+  wayland.print_phases("wayland");
   for (const auto& [n, v] : sdl.anim)
     std::fprintf(stderr, "bench_window: sdl animation with %d targets: %.2f %% off (median of %zu)\n", n, median(v),
                  v.size());
+  for (const auto& [n, v] : wayland.anim)
+    std::fprintf(stderr, "bench_window: wayland animation with %d targets: %.2f %% off (median of %zu)\n", n,
+                 median(v), v.size());
 
   double startup_sdl = median(sdl.startup), startup_hl = median(headless.startup);
   double click_sdl = median(sdl.click), click_hl = median(headless.click);
   double anim_sdl = sdl.worst_anim();
   double rss_sdl = median(sdl.rss), rss_hl = median(headless.rss);
+  double startup_wl = median(wayland.startup), click_wl = median(wayland.click), anim_wl = wayland.worst_anim();
+  double rss_wl = median(wayland.rss);
+  const double presents = median(sdl.presents), scale3_ms = median(scale3), bare_ms = median(bare);
+  const double click_event = p99(sdl.click_event);
   std::printf("startup_ms_sdl %.3f\n", startup_sdl);
+  std::printf("startup_presents %.0f\n", presents);
+  std::printf("startup_scale3_ms %.3f\n", scale3_ms);
+  std::printf("startup_bare_sdl_ms %.3f\n", bare_ms);
+  std::printf("click_from_event_us p99 %.1f, median %.1f of %zu clicks\n", click_event, median(sdl.click_event),
+              sdl.click_event.size());
   std::printf("startup_ms_headless %.3f\n", startup_hl);
   std::printf("click_us_sdl %.1f\n", click_sdl);
   std::printf("click_us_headless %.1f\n", click_hl);
   std::printf("animation_error_pct_sdl %.3f\n", anim_sdl);
   std::printf("peak_rss_mb_sdl %.1f\n", rss_sdl);
   std::printf("peak_rss_mb_headless %.1f\n", rss_hl);
+  std::printf("startup_ms_wayland %.3f\n", startup_wl);
+  std::printf("click_us_wayland %.1f\n", click_wl);
+  std::printf("animation_error_pct_wayland %.3f\n", anim_wl);
+  std::printf("peak_rss_mb_wayland %.1f\n", rss_wl);
   goal("startup_ms_sdl", startup_sdl, 50, "ms");
+  std::printf("goal %-24s %10.0f = 1: %s\n", "startup_presents", presents, presents == 1 ? "met" : "MISSED");
+  goal("startup_scale3_ms", scale3_ms, 30, "ms");
+  std::printf("goal %-24s %10.3f >= 0.75: %s\n", "startup_vs_bare_sdl", bare_ms / startup_sdl,
+              bare_ms / startup_sdl >= 0.75 ? "met" : "MISSED");
+  goal("click_from_event_us", click_event, 1000, "us");
   goal("startup_ms_headless", startup_hl, 50, "ms");
   goal("click_us_sdl", click_sdl, 1000, "us");
   goal("click_us_headless", click_hl, 1000, "us");
   goal("animation_error_pct_sdl", anim_sdl, 2, "%");
   goal("peak_rss_mb_sdl", rss_sdl, 40, "MB");
   goal("peak_rss_mb_headless", rss_hl, 40, "MB");
+  goal("startup_ms_wayland", startup_wl, 50, "ms");
+  goal("click_us_wayland", click_wl, 1000, "us");
+  goal("animation_error_pct_wayland", anim_wl, 2, "%");
+  goal("peak_rss_mb_wayland", rss_wl, 40, "MB");
   std::printf("RATIO startup_sdl %.3f\n", 50 / startup_sdl);
+  std::printf("RATIO startup_presents %.3f\n", 1 / presents);
+  std::printf("RATIO startup_scale3_ms %.3f\n", 30 / scale3_ms);
+  std::printf("RATIO startup_vs_bare_sdl %.3f\n", bare_ms / startup_sdl);
+  std::printf("RATIO click_from_event_us %.3f\n", 1000 / click_event);
   std::printf("RATIO startup_headless %.3f\n", 50 / startup_hl);
   std::printf("RATIO click_sdl %.3f\n", 1000 / click_sdl);
   std::printf("RATIO click_headless %.3f\n", 1000 / click_hl);
   std::printf("RATIO animation_sdl %.3f\n", 2 / anim_sdl);
   std::printf("RATIO peak_rss_sdl %.3f\n", 40 / rss_sdl);
   std::printf("RATIO peak_rss_headless %.3f\n", 40 / rss_hl);
+  std::printf("RATIO startup_wayland %.3f\n", 50 / startup_wl);
+  std::printf("RATIO click_wayland %.3f\n", 1000 / click_wl);
+  std::printf("RATIO animation_wayland %.3f\n", 2 / anim_wl);
+  std::printf("RATIO peak_rss_wayland %.3f\n", 40 / rss_wl);
   std::error_code ec;
-  if (sdl.keep)
+  if (sdl.keep || wayland.keep)
     std::fprintf(stderr, "bench_window: the folders of the wars are kept in %s\n", base.c_str());
   else if (!std::getenv("KR_BENCH_KEEP"))
     fs::remove_all(base, ec);
-  return sdl.runs == runs && headless.runs == runs ? 0 : 1;
+  return sdl.runs == runs && headless.runs == runs && wayland.runs == runs ? 0 : 1;
 }

@@ -4,14 +4,20 @@
 // read. Every pixel of every file is checked against the peer's before it is
 // timed. The files are made by ImageMagick at run time, by hand (streams
 // full of clear codes, a header without data) and by the build (the game's
-// twelve pictures).
+// twelve pictures); the real JPEG files are the pictures Debian's
+// mate-backgrounds installs. The allocator is the default one, untuned, as
+// a program meets it. Against libjpeg, the real files' figures take the
+// faster of its two ways (the pixels ours gives, or its own default output:
+// RGB, or grey for a grey file).
 // Usage: imagefiles_bench [seconds per case [text in the names of the cases
 // to run]]; ends with one line
 // "RATIO name value" per figure (peer time / our time; above 1 = faster).
 #include <gif_lib.h>
 #include <png.h>
-#include <malloc.h>
+#include <glob.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <csetjmp>
 #include <cstdio>
@@ -437,14 +443,15 @@ long libjpeg_decode(const Bytes &bytes, Pixels *out = nullptr, bool same_pixels 
   return sum;
 }
 
-void jpeg_case(const std::string &name, const Bytes &bytes) {
-  if (!wanted(name)) return;
+// Returns the faster libjpeg time of the two ways and ours.
+std::pair<double, double> jpeg_case(const std::string &name, const Bytes &bytes) {
+  if (!wanted(name)) return {0, 0};
   Pixels peer, ours;
   libjpeg_decode(bytes, &peer);
   our_image(bytes, 32, &ours);
   if (!peer.ok()) {
     printf("%-40s libjpeg could not read it\n", name.c_str());
-    return;
+    return {0, 0};
   }
   report_check("reader", differences(ours, peer));
   Pixels plain;
@@ -457,6 +464,37 @@ void jpeg_case(const std::string &name, const Bytes &bytes) {
   printf("%-40s %6zu %5dx%-5d %9.1f %9.1f %6.2f %10.1f %6.2f\n", name.c_str(), bytes.size() / 1024, peer.width,
          peer.height, t_ours * 1e6, t_peer * 1e6, t_peer / t_ours, t_plain * 1e6, t_plain / t_ours);
   ratios.push_back({slug("jpeg_", name), t_peer / t_ours});
+  return {std::min(t_peer, t_plain), t_ours};
+}
+
+// One file decoded again and again, `times` in a row on each side, in
+// turns: what a program that opens picture after picture meets, page faults
+// of memory the allocator gave back included. Seconds for the rows of each.
+std::pair<double, double> jpeg_repeated(const Bytes &bytes, int times) {
+  double ours = 1e30, peer = 1e30;
+  for (int round = 0; round < 5; round++) {
+    double t0 = now();
+    for (int k = 0; k < times; k++) our_image(bytes, 32);
+    double t1 = now();
+    for (int k = 0; k < times; k++) libjpeg_decode(bytes, nullptr, false);
+    double t2 = now();
+    ours = std::min(ours, t1 - t0);
+    peer = std::min(peer, t2 - t1);
+  }
+  return {peer, ours};
+}
+
+// The JPEG pictures under folder, in name order.
+std::vector<std::string> real_jpegs(const char *folder) {
+  std::vector<std::string> out;
+  for (const char *pattern : {"/*.jpg", "/*/*.jpg"}) {
+    glob_t g{};
+    if (glob((std::string(folder) + pattern).c_str(), 0, nullptr, &g) == 0)
+      for (size_t i = 0; i < g.gl_pathc; i++) out.push_back(g.gl_pathv[i]);
+    globfree(&g);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 // ---- inputs ----
@@ -564,12 +602,6 @@ int main(int argc, char **argv) {
       png_case(c.name, bytes);
   }
 
-  // Fixed allocator thresholds from here on: glibc otherwise moves them
-  // after each large free, so whether freed rows go back to the system (and
-  // are faulted in again by the next read) would depend on the cases that
-  // ran before. Nothing is handed back: both sides reuse warm memory.
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   printf("\nJPEG: our reader (image_read_stream, depth 32) against a plain libjpeg read asked for the same\n");
   printf("4-byte pixels (the ratio figure), and against its default 3- or 1-byte output (for information)\n");
   printf("%-40s %6s %11s %9s %9s %6s %10s %6s\n", "file", "KiB", "size", "ours us", "libjpeg us", "ratio",
@@ -583,6 +615,40 @@ int main(int argc, char **argv) {
       jpeg_case(c.name, bytes);
   }
   rmdir(dir.c_str());
+
+  // Real pictures, as Debian installs them; the figure is the faster of
+  // libjpeg's two ways against ours.
+  const char *folder = "/usr/share/backgrounds/mate";
+  std::vector<std::string> files = real_jpegs(folder);
+  std::vector<double> real;
+  std::string largest;
+  size_t largest_size = 0;
+  for (const std::string &path : files) {
+    Bytes bytes = load(path);
+    std::string base = path.substr(path.rfind('/') + 1);
+    base = base.substr(0, base.rfind('.'));
+    auto [peer, ours] = jpeg_case("real " + base, bytes);
+    if (ours <= 0) continue;
+    real.push_back(peer / ours);
+    ratios.back().value = peer / ours;  // jpeg_real_<name>: against libjpeg's faster way
+    if (bytes.size() > largest_size && base.find("5640") == std::string::npos) {
+      largest_size = bytes.size();
+      largest = path;
+    }
+  }
+  if (real.empty()) {
+    printf("(no JPEG pictures in %s: scripts/setup developer installs mate-backgrounds)\n", folder);
+  } else {
+    std::sort(real.begin(), real.end());
+    printf("%zu real files: ratio %.3f to %.3f, median %.3f\n", real.size(), real.front(), real.back(),
+           real[real.size() / 2]);
+    ratios.push_back({"jpeg_real_min", real.front()});
+    ratios.push_back({"jpeg_real_median", real[real.size() / 2]});
+    auto [peer, ours] = jpeg_repeated(load(largest), 10);
+    printf("%s decoded 10 times in a row: ours %.1f ms, libjpeg %.1f ms, ratio %.3f\n", largest.c_str(), ours * 1e3,
+           peer * 1e3, peer / ours);
+    ratios.push_back({"jpeg_real_repeated", peer / ours});
+  }
 
   printf("\n%d file(s) whose pixels differ from the peer's\n", mismatched_files);
   for (const Ratio &r : ratios) printf("RATIO %s %.3f\n", r.name.c_str(), r.value);

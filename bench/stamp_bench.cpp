@@ -5,7 +5,8 @@
 // no separate mask). The three take turns round by round and the best round
 // of each counts. Before timing, every stamp's 50 x 50 pixels are compared
 // between the three after each stamp. Ends with `RATIO name value` lines
-// (pixman time / our time).
+// (pixman time / our time); stamp_50_vs_pixman is against pixman's fastest
+// path (goal: 1.0 or more), the older names follow for one round.
 #include <pixman.h>
 
 #include <algorithm>
@@ -135,6 +136,7 @@ int main(int argc, char **argv) {
   std::printf("masked 50x50 stamp onto a window: %8.0f stamps/s\n", STAMPS / ours);
   std::printf("pixman x8r8g8b8 + a1 mask OVER:   %8.0f stamps/s   ratio %.2f\n", STAMPS / a1, a1 / ours);
   std::printf("pixman a8r8g8b8 OVER, no mask:    %8.0f stamps/s   ratio %.2f\n", STAMPS / argb, argb / ours);
+  std::printf("RATIO stamp_50_vs_pixman %.3f\n", argb / ours);
   std::printf("RATIO stamp_pixman_a1_mask %.3f\n", a1 / ours);
   std::printf("RATIO stamp_pixman_argb %.3f\n", argb / ours);
   pixman_image_unref(ps);

@@ -4,6 +4,7 @@
 
 #include "board.h"
 #include "bvf.h"
+#include "app.h"
 #include "colour.h"
 #include "control.h"
 #include "graphics.h"
@@ -86,8 +87,12 @@ void move_cursor(Window *win, int drow, int dcol) {
   gr_del(g);
 }
 
-// Presses the screen's button as Enter on it would: shown pressed, then its action.
+// Presses the screen's button as Enter on it would: shown pressed, then its
+// action. A key that came in before the screen was first drawn (queued
+// behind the key that opened it, or typed during an animation) is dropped.
 void press_button(BVF *b) {
+  const KeyState &ks = b->keys;
+  if (int32_t(app_event_serial() - ks.shown_serial) <= 0) return;
   Control *ok = b->okbutton;
   if (ok && ok->on_key) ok->on_key(ok, KEY_ENTER);
 }
@@ -108,7 +113,9 @@ bool scenario_key(Window *win, int code) {
   Control *sizes[3], *players[2];
   if (!scnscr_choices(win, sizes, players)) return false;
   if (code == KEY_TAB) {
-    ks.group = ks.group == 0 ? 1 : 0;  // two groups: forward and back are the same
+    // Two groups, so forward and back are the same; before any key the map
+    // size is the current one, so the first Tab goes to the computer player.
+    ks.group = ks.group == 1 ? 0 : 1;
   } else if (code == KEY_UP || code == KEY_DOWN) {
     if (ks.group < 0) ks.group = 0;
     Control **buttons = ks.group == 0 ? sizes : players;
@@ -212,6 +219,7 @@ void keys_install(Window *win) {
   BVF *b = bvf_of(win);
   b->keys.cursor_shown = false;
   b->keys.group = -1;
+  b->keys.shown_state = -1;
   if (b->menubar && b->menubar->control && b->menubar->control->on_mouse_down != bar_pressed) {
     b->keys.bar_press = b->menubar->control->on_mouse_down;
     control_on_mouse_down(b->menubar->control, bar_pressed);
@@ -225,6 +233,10 @@ void keys_draw_scrn(Window *win, Graphics *g) {
   draw_scrn(win, g);
   BVF *b = bvf_of(win);
   KeyState &ks = b->keys;
+  if (ks.shown_state != b->st) {
+    ks.shown_state = b->st;
+    ks.shown_serial = app_input_serial();
+  }
   if (b->st == STATE_SCENARIO) {
     ks.cursor_shown = false;  // a new war starts with the cursor hidden
     frame_choice(win, ks, g);

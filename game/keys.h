@@ -7,8 +7,10 @@
 //   Strike results, computer strike, end of turn, war over: Enter or Space
 //     presses OK.
 //   Scenario screen: Up and Down choose within the current group (map size
-//     first, then computer player), Tab and Shift+Tab go to the other group,
-//     Enter presses START.
+//     first, then computer player), Tab and Shift+Tab go to the other group
+//     (the first to the computer player), Enter presses START.
+// An Enter or Space pressed before its screen was shown (typed ahead, or
+// during an animation) presses no button.
 #pragma once
 #include "control.h"
 
@@ -25,6 +27,10 @@ struct KeyState {
   // the menu's saved background back when it closes.
   bool menu_open;
   ControlMouseFn bar_press;  // the bar's own mouse-down hook, run inside ours
+  // The screen drawn last, and the input taken in when it was first drawn:
+  // an Enter or Space that came in before does not press its button.
+  int shown_state;
+  uint32_t shown_serial;
 };
 
 // Gives the main window its key callbacks and a mouse-down callback that

@@ -7,13 +7,15 @@
 static FILE *log_file;
 static int log_enabled = 1;
 
+int log_open() {
+  // LF line ends on every host, so that traces compare across hosts.
+  if (!log_file) log_file = std::fopen("log", "wb");
+  return log_file ? 1 : 0;
+}
+
 void log_message(const char *format, ...) {
   if (!log_enabled) return;
-  if (!log_file) {
-    // LF line ends on every host, so that traces compare across hosts.
-    log_file = std::fopen("log", "wb");
-    if (!log_file) return;
-  }
+  if (!log_open()) return;
   va_list ap;
   va_start(ap, format);
   std::vfprintf(log_file, format, ap);

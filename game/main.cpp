@@ -3,51 +3,95 @@
 #include "bvf.h"
 #include "colour.h"
 #include "dialog.h"
+#include "file.h"
 #include "grid.h"
 #include "host.h"
 #include "icon.h"
 #include "keys.h"
+#include "log.h"
 #include "mem.h"
 #include "nodisplay.h"
 #include "options.h"
 #include "rng.h"
 #include "screens.h"
+#include "utf8.h"
 #include "window.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <random>
 #include <string>
 
 namespace {
 
-constexpr const char *kSaveFile = "game.sav";
+// The files the game reads from its folder, and the saved war it may load.
+constexpr const char *kGameFiles[] = {"sml.map", "med.map", "lrg.map", "crunch.wav", "cheer.wav",
+                                      "boo.wav", "taps.wav", "help.hlp", "game.sav"};
 
-// A replayed session saves where its player saved: the saved war that was
-// in the folder before is put back when the program ends, however it ends.
-struct KeptSave {
-  bool had;
-  std::string bytes;
-};
-KeptSave kept_save;
+// A replay plays in a private folder of its own, made for it and removed
+// when it ends: a recording that saves writes its game.sav there, so nothing
+// of the player's is at risk, even when the replay is killed (then only the
+// private folder is left behind in the temporary folder). The trace "log"
+// stays where the program was started.
+std::string replay_folder;
 
-void put_back_save() {
-  if (!kept_save.had) {
-    std::remove(kSaveFile);
-    return;
+void remove_replay_folder() {
+  if (replay_folder.empty()) return;
+  if (DirList *list = dir_open(replay_folder.c_str())) {
+    while (const char *name = dir_next(list))
+      if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
+        char *path = path_join(replay_folder.c_str(), name);
+        file_delete(path);
+        string_free(path);
+      }
+    dir_close(list);
   }
-  std::ofstream out(kSaveFile, std::ios::binary | std::ios::trunc);
-  out.write(kept_save.bytes.data(), std::streamsize(kept_save.bytes.size()));
-  if (!out) std::fprintf(stderr, "kettlerain: could not put back %s after the replay\n", kSaveFile);
+  dir_remove(replay_folder.c_str());
+  replay_folder.clear();
 }
 
-void keep_save() {
-  std::ifstream in(kSaveFile, std::ios::binary);
-  kept_save.had = bool(in);
-  if (in) kept_save.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  std::atexit(put_back_save);
+bool copy_file(const char *from, const std::string &to) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) return true;  // not there: the game says so when it needs it
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  out << in.rdbuf();
+  return bool(out.flush());
+}
+
+bool enter_replay_folder() {
+  char *tmp = dir_temp();
+  std::string base = tmp;
+  string_free(tmp);
+  std::random_device random;
+  for (int attempt = 0; attempt < 100 && replay_folder.empty(); attempt++) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/kettlerain-replay-%08x", unsigned(random()));
+    // Making the folder is the test that it is new: nobody else's folder or
+    // link of that name is ever used.
+    if (dir_make((base + name).c_str())) replay_folder = base + name;
+  }
+  if (replay_folder.empty()) {
+    std::fprintf(stderr, "kettlerain: cannot make a folder for the replay in %s\n", base.c_str());
+    return false;
+  }
+  std::atexit(remove_replay_folder);
+  std::error_code ignored;
+  std::filesystem::permissions(replay_folder, std::filesystem::perms::owner_all, ignored);
+  log_open();
+  for (const char *f : kGameFiles)
+    if (!copy_file(f, replay_folder + "/" + f)) {
+      std::fprintf(stderr, "kettlerain: cannot copy %s for the replay into %s\n", f, replay_folder.c_str());
+      return false;
+    }
+  if (!dir_change(replay_folder.c_str())) {
+    std::fprintf(stderr, "kettlerain: cannot enter the replay's folder %s\n", replay_folder.c_str());
+    return false;
+  }
+  return true;
 }
 
 // Starts playing or recording the session as the options ask; false after
@@ -61,7 +105,6 @@ bool start_session(const Options &opts, uint64_t *seed, bool *fixed) {
       std::fprintf(stderr, "kettlerain: cannot replay '%s'\n", opts.replay);
       return false;
     }
-    keep_save();
     uint64_t recorded = 0;
     if (!opts.has_seed && host_script_seed(&recorded)) {
       *seed = recorded;
@@ -75,7 +118,9 @@ bool start_session(const Options &opts, uint64_t *seed, bool *fixed) {
     }
     *fixed = true;
   }
-  return true;
+  // The recording is read and the new one open: the files named on the
+  // command line are settled before the replay leaves this folder.
+  return !opts.replay || enter_replay_folder();
 }
 
 }  // namespace
@@ -100,7 +145,7 @@ int main(int argc, char **argv) {
   }
   Window *win = win_new(app, 0, 0, GAME_WIDTH, GAME_HEIGHT, "Vorli's Kettlerain",
                         WIN_TITLE_BAR | WIN_SYSTEM_MENU | WIN_RESIZABLE | WIN_MAXIMISE_BOX |
-                            WIN_MINIMISE_BOX);
+                            WIN_MINIMISE_BOX | WIN_CENTRED);
   win_set_background(win, colour_rgb(224, 224, 224));
   BVF *b = static_cast<BVF *>(mem_alloc_zero(sizeof(BVF)));
   if (!b) dialog_fatal(app, "Unable to allocate BVF!");
@@ -116,8 +161,8 @@ int main(int argc, char **argv) {
                                                                    : "");
   b->screen_w = app->screen.width;
   b->screen_h = app->screen.height;
-  if (b->screen_w < 790 || b->screen_h < 590)
-    dialog_fatal(app, "Screen resolution must be at least 800x600!");
+  if (const char *problem = options_screen_problem(b->screen_w, b->screen_h, opts.scale))
+    dialog_fatal(app, problem);
   int x = (b->screen_w - 788) / 2;
   int y = b->screen_h >= 610 ? (b->screen_h - 620) / 2 : 0;
   win_set_pos(win, Rect{x, y, 0, 0});
@@ -132,6 +177,8 @@ int main(int argc, char **argv) {
   win_show(win);
   intro_create(win);
   app_main_loop(app);
+  // A replay that stopped at a step it could not play did not play its war.
+  int end_status = opts.replay && host_script_failed() ? 2 : 0;
   app_del(app);
-  return 0;
+  return end_status;
 }

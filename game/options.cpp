@@ -28,14 +28,18 @@ constexpr const char *kHelp =
     "Environment:\n"
     "  KR_SCALE=N      the same as --scale N\n"
     "  KR_MUTE=1       the same as --mute\n"
-    "  KR_HOST=sdl|headless  the window system (default sdl)\n"
+    "  KR_HOST=sdl|wayland|headless  the window system (default: wayland in a\n"
+    "                  Wayland session, else sdl on X11)\n"
+    "  KR_VIDEO=x11|wayland  show the windows on X11 or on Wayland\n"
     "  KR_SDL_ACCEL=1  show windows through OpenGL\n"
     "  KR_HOST_TIMES=1 write timing stamps to standard error (for measurements)\n"
     "\n"
     "Keys: arrows move a cursor over Computerdom's map, Space places or removes a\n"
-    "target there, Enter fires and presses OK; on the scenario screen Up and Down\n"
-    "choose, Tab goes to the other group, Enter starts. F11: full screen.\n"
-    "Ctrl+N new game, Ctrl+L load, Ctrl+S save, Ctrl+H help, Ctrl+X exit.\n";
+    "target there, Enter fires. Enter or Space presses OK. On the scenario screen\n"
+    "Up and Down choose, Tab or Shift+Tab goes to the other group (first to the\n"
+    "computer player), Enter starts. F11: full screen.\n"
+    "Ctrl+N new game, Ctrl+L load, Ctrl+S save, Ctrl+X exit, Ctrl+H help,\n"
+    "Ctrl+A about.\n";
 
 // A whole decimal number from 0 to hi, nothing else.
 bool read_number(const char *text, uint64_t hi, uint64_t *out) {
@@ -149,4 +153,21 @@ int options_parse(int argc, char **argv, Options *opts, FILE *out, FILE *err) {
     return 0;
   }
   return OPTIONS_RUN;
+}
+
+const char *options_screen_problem(int width, int height, int scale) {
+  if (width >= SCREEN_MIN_WIDTH && height >= SCREEN_MIN_HEIGHT) return nullptr;
+  static char text[200];
+  // The display itself, in its own pixels, as near as the scaled size tells.
+  int64_t dw = int64_t(width) * (scale > 1 ? scale : 1), dh = int64_t(height) * (scale > 1 ? scale : 1);
+  int fits = 0;
+  for (int n = 1; n <= kMaxScale; n++)
+    if (dw / n >= SCREEN_MIN_WIDTH && dh / n >= SCREEN_MIN_HEIGHT) fits = n;
+  if (scale > 1 && fits >= 1) {
+    std::snprintf(text, sizeof text,
+                  "Scale %d is too large for this screen (%lldx%lld)!\nThe largest scale that fits is %d.", scale,
+                  static_cast<long long>(dw), static_cast<long long>(dh), fits);
+    return text;
+  }
+  return "Screen resolution must be at least 800x600!";
 }

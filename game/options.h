@@ -24,3 +24,11 @@ constexpr int OPTIONS_USAGE = 2; // a bad command line
 // an unknown option, a missing argument or a bad number. Arguments that are
 // not options are left alone, as is everything after "--".
 int options_parse(int argc, char **argv, Options *opts, FILE *out, FILE *err);
+
+// The smallest screen the game runs on, in its own pixels.
+constexpr int SCREEN_MIN_WIDTH = 790, SCREEN_MIN_HEIGHT = 590;
+// What stops the game on a screen of width x height (its own pixels at the
+// scale asked for, 0: chosen from the display): none when it fits. A scale
+// that was asked for and is too large says so, with the largest that fits.
+// The text lives until the next call.
+const char *options_screen_problem(int width, int height, int scale);

@@ -71,12 +71,14 @@ std::vector<std::string> split_command(const char* line) {
   return out;
 }
 
-int spawn(const std::vector<std::string>& args) {
+// Starts a program; env entries ("NAME=value") replace or add to the
+// program's own environment.
+int spawn(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
   if (args.empty() || args[0].empty()) return 0;
   // posix_spawn runs no fork handlers: the font helper ends here, and what
   // it leaves to do after it (the environment it keeps) is done first.
   fonts_warm_up_done();
-  return os_spawn(args) ? 1 : 0;
+  return os_spawn(args, env) ? 1 : 0;
 }
 
 std::string join_command(const std::vector<std::string>& args) {
@@ -167,11 +169,30 @@ using namespace hostimpl;
 // ---------------------------------------------------------------------------
 // Start and stop
 
+namespace {
+
+bool env_is(const char* name, const char* value) {
+  const char* v = std::getenv(name);
+  return v && std::strcmp(v, value) == 0;
+}
+
+// Real windows: natively on Wayland in a Wayland session, else on X11.
+host_backend start_real_windows() {
+  if (env_is("KR_VIDEO", "x11")) return host_start_backend(HOST_BACKEND_SDL);
+  if (env_is("KR_VIDEO", "wayland")) return host_start_backend(HOST_BACKEND_WAYLAND);
+  const char* wl = std::getenv("WAYLAND_DISPLAY");
+  if ((wl && *wl) || env_is("XDG_SESSION_TYPE", "wayland"))
+    if (host_backend b = host_start_backend(HOST_BACKEND_WAYLAND); b != HOST_BACKEND_NONE) return b;
+  return host_start_backend(HOST_BACKEND_SDL);
+}
+
+}  // namespace
+
 host_backend host_start() {
-  const char* v = std::getenv("KR_HOST");
-  host_backend want = HOST_BACKEND_SDL;
-  if (v && std::strcmp(v, "headless") == 0) want = HOST_BACKEND_HEADLESS;
-  return host_start_backend(want);
+  if (env_is("KR_HOST", "headless")) return host_start_backend(HOST_BACKEND_HEADLESS);
+  if (env_is("KR_HOST", "sdl")) return host_start_backend(HOST_BACKEND_SDL);
+  if (env_is("KR_HOST", "wayland")) return host_start_backend(HOST_BACKEND_WAYLAND);
+  return start_real_windows();
 }
 
 host_backend host_start_backend(host_backend which) {
@@ -183,6 +204,9 @@ host_backend host_start_backend(host_backend which) {
   const backend_ops* ops = nullptr;
 #if KR_HOST_SDL
   if (which == HOST_BACKEND_SDL) ops = &sdl_backend();
+#endif
+#ifdef KR_HAVE_WAYLAND
+  if (which == HOST_BACKEND_WAYLAND) ops = &wayland_backend();
 #endif
   if (which == HOST_BACKEND_HEADLESS) {
     ops = &headless_backend();
@@ -352,11 +376,14 @@ int host_help_open(const char* help_file, const char* keyword) {
       }
   }
   std::vector<std::string> args{viewer, file, keyword ? keyword : ""};
+  // The viewer is shown at the program's scale.
+  std::vector<std::string> env;
+  if (scale_setting() > 0) env.push_back("KR_SCALE=" + std::to_string(scale_setting()));
   if (backend_kind() == HOST_BACKEND_HEADLESS) {
-    headless().launched = join_command(args);
+    headless().launched = join_command(env) + (env.empty() ? "" : " ") + join_command(args);
     return 1;
   }
-  return spawn(args);
+  return spawn(args, env);
 }
 
 int host_headless_beeps() { return headless().beeps; }

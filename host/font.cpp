@@ -197,6 +197,11 @@ warm_up& warming() {
 
 bool fontconfig_loaded = false;
 bool fonts_exit_set = false;  // fonts_at_exit gives fontconfig back
+bool fontconfig_shared = false;  // another library uses it too: kept at exit
+
+void fontconfig_fini() {
+  if (!fontconfig_shared) FcFini();
+}
 
 // Finds the face with fontconfig and opens it with FreeType.
 bool fontconfig_ready() {
@@ -204,7 +209,7 @@ bool fontconfig_ready() {
     if (!FcInit()) return false;
     fontconfig_loaded = true;
     // Gives fontconfig's caches back at exit, so leak checkers see only ours.
-    if (!fonts_exit_set) std::atexit(FcFini);
+    if (!fonts_exit_set) std::atexit(fontconfig_fini);
     return true;
   }();
   return ready;
@@ -511,7 +516,7 @@ void fonts_at_exit() {
   warming().join();
   program_maker().chosen.clear();
   for (int i = 0; i < warm_up::kHelpers; i++) helper_maker(i).chosen.clear();
-  if (fontconfig_loaded) FcFini();
+  if (fontconfig_loaded) fontconfig_fini();
 }
 
 // A helper's work: the configuration (which only the first loads; the
@@ -603,6 +608,8 @@ void after_fonts_warm_up(void (*fn)()) {
 }
 
 bool fonts_warm_up_started() { return warming().started; }
+
+void fonts_share_fontconfig() { fontconfig_shared = true; }
 
 int fonts_prepared_left() {
   warm_up& w = warming();

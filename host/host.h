@@ -61,12 +61,20 @@ enum class host_palette : uint32_t {};
 // ---------------------------------------------------------------------------
 // Backend start and stop
 
-enum host_backend : int { HOST_BACKEND_NONE = 0, HOST_BACKEND_SDL = 1, HOST_BACKEND_HEADLESS = 2 };
+enum host_backend : int {
+  HOST_BACKEND_NONE = 0,
+  HOST_BACKEND_SDL = 1,       // real windows through SDL on X11
+  HOST_BACKEND_HEADLESS = 2,
+  HOST_BACKEND_WAYLAND = 3,   // real windows on a Wayland compositor
+};
 
-// Starts the backend named by the environment variable KR_HOST ("sdl" or
-// "headless"; default "sdl"). Returns the backend started, or
-// HOST_BACKEND_NONE when none could start (for sdl: no display). Calling it
-// while a backend runs returns that backend.
+// Starts the backend named by the environment variable KR_HOST ("sdl",
+// "wayland" or "headless"). Without one, real windows: on a Wayland
+// compositor when the session is Wayland's (WAYLAND_DISPLAY or
+// XDG_SESSION_TYPE=wayland) and it can be reached, else through sdl on X11;
+// KR_VIDEO=x11 or KR_VIDEO=wayland chooses by hand. Returns the backend
+// started, or HOST_BACKEND_NONE when none could start (no display).
+// Calling it while a backend runs returns that backend.
 host_backend host_start();
 // Starts the given backend (HOST_BACKEND_NONE starts nothing). Same result.
 host_backend host_start_backend(host_backend which);
@@ -192,7 +200,13 @@ struct host_msg {
   uint32_t keys;       // HOST_MK_* modifier and button state when it was made
   uint32_t ch;         // key-down messages: the character the key types (Latin-1),
                        // 0 when none; host_translate turns it into CHAR/SYSCHAR
+  uint32_t serial;     // input messages: host_input_serial() once it was queued
+                       // (so 1, 2, 3 ... in the order input came in); 0 for others
 };
+
+// How many input messages (mouse and keys) have been queued so far; wraps
+// around. Input queued later has a larger serial (compare the difference).
+uint32_t host_input_serial();
 
 // A window procedure: handles one message for a window and returns its result.
 using host_wndproc = intptr_t (*)(host_window w, uint32_t type, uintptr_t wparam, intptr_t lparam);
@@ -239,6 +253,9 @@ enum : uint32_t {
   HOST_STYLE_MAXBOX = 0x08,    // maximise box (needs CAPTION)
   HOST_STYLE_MINBOX = 0x10,    // minimise box (needs CAPTION)
   HOST_STYLE_TOPMOST = 0x20,   // always on top
+  HOST_STYLE_DIALOG = 0x40,    // a dialog: the window manager gives it a dialog's frame
+  HOST_STYLE_CENTRED = 0x80,   // centred on the screen again by the frame the window
+                               // manager really draws, once it says (X11 _NET_FRAME_EXTENTS)
 };
 
 // Registers a window class: its name, procedure and background (the colour
@@ -658,3 +675,6 @@ int host_record_input(const char* path, uint64_t seed);
 void host_record_stop();
 // 1 while script steps remain.
 int host_script_pending();
+// 1 when the script loaded last stopped at a step it could not play (no
+// window to take it); the program then got the quit message with code 1.
+int host_script_failed();

@@ -309,6 +309,7 @@ struct backend_ops {
 
 const backend_ops& sdl_backend();
 const backend_ops& headless_backend();
+const backend_ops& wayland_backend();  // where the build has Wayland (KR_HAVE_WAYLAND)
 const backend_ops* backend();  // null when none runs
 host_backend backend_kind();
 // The window scale asked for with host_set_scale (0: chosen by the backend).
@@ -321,6 +322,10 @@ int scale_setting();
 // waits for their steps under way, and the child makes its fonts itself.
 void fonts_warm_up();
 void fonts_warm_up_done();
+// Another library in the process uses fontconfig as well (a window frame
+// drawn with its fonts): fontconfig is then not given back at exit, while
+// that library may still hold its caches.
+void fonts_share_fontconfig();
 // Runs `fn` once the helpers have ended: at once when none runs.
 void after_fonts_warm_up(void (*fn)());
 // Whether fonts_warm_up has run in this process, and how many fonts the

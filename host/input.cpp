@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <algorithm>
 #include <sstream>
+#include <string_view>
 
 #include <png.h>
 
@@ -144,6 +145,8 @@ struct step {
 struct script_state {
   std::vector<step> steps;
   size_t next = 0;
+  size_t typed = 0;     // letters of the current type step already typed
+  bool failed = false;  // a step could not be played: the script stopped there
   std::string title;
   bool waiting = false;
   uint32_t wait_until = 0;
@@ -194,17 +197,23 @@ bool parse_int(const std::string& s, int lo, int hi, int* out) {
   return true;
 }
 
-bool parse_step(const std::string& line, step& st) {
-  std::istringstream in(line);
-  std::string op;
-  in >> op;
-  std::vector<std::string> args;
-  for (std::string a; in >> a;) args.push_back(a);
+// Lines of steps other than window, type and shot are short; a longer one is
+// refused before it is split into words.
+constexpr size_t kMaxWordsLine = 256;
+
+bool parse_step(std::string_view line, step& st) {
+  size_t op_end = line.find_first_of(" \t");
+  std::string op(line.substr(0, op_end));
   auto rest = [&]() {
-    size_t p = line.find(op);
-    p = line.find_first_not_of(" \t", p + op.size());
-    return p == std::string::npos ? std::string() : line.substr(p);
+    size_t p = op_end == std::string_view::npos ? op_end : line.find_first_not_of(" \t", op_end);
+    return p == std::string_view::npos ? std::string() : std::string(line.substr(p));
   };
+  std::vector<std::string> args;
+  if (op != "window" && op != "type" && op != "shot") {
+    if (line.size() > kMaxWordsLine) return false;
+    std::istringstream in{std::string(line.substr(op.size()))};
+    for (std::string a; in >> a;) args.push_back(a);
+  }
   auto mods_from = [&](size_t from) {
     for (size_t i = from; i < args.size(); i++) {
       if (args[i] == "shift") st.mods |= HOST_MK_SHIFT;
@@ -281,7 +290,10 @@ host_window script_target() {
   return host_window{};
 }
 
-// Runs one step; true when it queued something.
+// Letters of a type step queued at once.
+constexpr size_t kTypePart = 256;
+
+// Runs one step (or the next part of a type step); true when it queued something.
 bool run_step(const step& st) {
   script_state& s = script();
   if (st.op == S_WINDOW) {
@@ -304,6 +316,7 @@ bool run_step(const step& st) {
                  s.title.empty() ? "" : " titled ", s.title.c_str());
     s.steps.clear();
     s.next = 0;
+    s.failed = true;
     host_post_quit(1);
     return true;
   }
@@ -333,7 +346,14 @@ bool run_step(const step& st) {
         if (st.mods & uint32_t(mods[i][0])) inject_key(w, mods[i][1], 0);
       return true;
     }
-    case S_TYPE: return inject_text(w, st.text.c_str()) != 0;
+    case S_TYPE: {
+      // A long text is typed a part at a time, each part when the queue is
+      // empty again, so the queue never holds more than a part's messages.
+      size_t n = std::min(kTypePart, st.text.size() - s.typed);
+      std::string part = st.text.substr(s.typed, n);
+      s.typed += n;
+      return inject_text(w, part.c_str()) != 0;
+    }
     case S_SHOT:
       if (!host_window_save_png(w, st.text.c_str()))
         std::fprintf(stderr, "host: input script line %d: cannot write %s\n", st.line, st.text.c_str());
@@ -364,21 +384,21 @@ int load_script(const char* data, size_t size, const char* name, bool trusted) {
   for (size_t pos = 0; pos < size;) {
     const char* nl = static_cast<const char*>(std::memchr(data + pos, '\n', size - pos));
     size_t end = nl ? size_t(nl - data) : size;
-    std::string line(data + pos, end - pos);
+    std::string_view line(data + pos, end - pos);
     pos = end + 1;
     number++;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
+    if (first == std::string_view::npos || line[first] == '#') continue;
     step st;
     st.line = number;
-    bool ok = line.find('\0') == std::string::npos && parse_step(line.substr(first), st);
+    bool ok = line.find('\0') == std::string_view::npos && parse_step(line.substr(first), st);
     if (ok && st.op == S_SHOT && !trusted) {
       std::fprintf(stderr, "host: input script %s line %d: a recording may not write files\n", name, number);
       return 0;
     }
     if (!ok) {
-      std::string shown = line.substr(0, 200);
+      std::string shown(line.substr(0, 200));
       for (char& c : shown)
         if (static_cast<unsigned char>(c) < 32) c = '?';
       std::fprintf(stderr, "host: input script %s line %d: cannot read \"%s\"\n", name, number, shown.c_str());
@@ -404,17 +424,20 @@ int load_script(const char* data, size_t size, const char* name, bool trusted) {
 
 int load_file(const char* path, bool trusted) {
   if (!backend() || !path) return 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "host: cannot read input script %s\n", path);
-    return 0;
-  }
+  FILE* f = std::fopen(path, "rb");
   std::string data;
-  char buf[65536];
-  while (in) {
-    in.read(buf, sizeof buf);
-    data.append(buf, size_t(in.gcount()));
-    if (data.size() > kMaxScriptBytes) break;
+  bool read_ok = f != nullptr;
+  if (f) {
+    char buf[65536];
+    size_t got = 0;
+    while (data.size() <= kMaxScriptBytes && (got = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, got);
+    // A folder opens, but reading it fails (EISDIR).
+    read_ok = !std::ferror(f);
+    std::fclose(f);
+  }
+  if (!read_ok) {
+    std::fprintf(stderr, "host: cannot read input script %s: %s\n", path, std::strerror(errno));
+    return 0;
   }
   return load_script(data.data(), data.size(), path, trusted);
 }
@@ -450,8 +473,13 @@ bool script_step(bool may_wait) {
       s.waiting = false;
       continue;
     }
-    const step st = s.steps[s.next++];
-    if (run_step(st)) return true;
+    const step& st = s.steps[s.next];
+    bool queued = run_step(st);
+    if (s.steps.empty()) return queued;  // the step stopped the script
+    if (st.op == S_TYPE && s.typed < st.text.size()) return queued;
+    s.next++;
+    s.typed = 0;
+    if (queued) return true;
   }
   return false;
 }
@@ -554,6 +582,8 @@ int host_script_seed(uint64_t* seed) {
   if (seed) *seed = s.seed;
   return 1;
 }
+
+int host_script_failed() { return script().failed ? 1 : 0; }
 
 int host_script_pending() {
   const script_state& s = script();

@@ -248,8 +248,31 @@ KR_WIDE_ROWS void mixed_bytes_wide(uint32_t* d, const uint8_t* m, int bytes, con
     _mm256_storeu_si256(at, _mm256_xor_si256(_mm256_and_si256(_mm256_loadu_si256(at), keep), flip));
   }
 }
+// Glyph ink, where clear bits set one colour and set bits keep the pixel:
+// a masked store a byte, which leaves the kept pixels unread. That is the
+// fastest way on pixels in the processor's caches, a window's; on a picture
+// far larger than them a blend, whose whole stores go out faster.
+KR_WIDE_ROWS void ink_bytes_wide(uint32_t* d, const uint8_t* m, int bytes, const effects& e) {
+  const __m256i ink = _mm256_set1_epi32(int(e.zero.flip));
+  for (int b = 0; b < bytes; b++) {
+    const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kExpand.m[m[b]]));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(d + 8 * b), _mm256_xor_si256(bits, _mm256_set1_epi32(-1)), ink);
+  }
+}
+KR_WIDE_ROWS void ink_bytes_wide_large(uint32_t* d, const uint8_t* m, int bytes, const effects& e) {
+  const __m256i ink = _mm256_set1_epi32(int(e.zero.flip));
+  for (int b = 0; b < bytes; b++) {
+    const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kExpand.m[m[b]]));
+    __m256i* at = reinterpret_cast<__m256i*>(d + 8 * b);
+    _mm256_storeu_si256(at, _mm256_blendv_epi8(ink, _mm256_loadu_si256(at), bits));
+  }
+}
 #else
 void mixed_bytes_wide(uint32_t* d, const uint8_t* m, int bytes, const effects& e) { mixed_bytes_plain(d, m, bytes, e); }
+void ink_bytes_wide(uint32_t* d, const uint8_t* m, int bytes, const effects& e) { mixed_bytes_plain(d, m, bytes, e); }
+void ink_bytes_wide_large(uint32_t* d, const uint8_t* m, int bytes, const effects& e) {
+  mixed_bytes_plain(d, m, bytes, e);
+}
 #endif
 
 // One row of a transfer from a one-bit source onto 32-bit pixels, in one
@@ -257,7 +280,7 @@ void mixed_bytes_wide(uint32_t* d, const uint8_t* m, int bytes, const effects& e
 // each bit value stands for one fixed effect. Runs of whole words of equal
 // bits (all clear or all set) take the short way; other bytes choose each
 // pixel's effect without a branch.
-void one_bit_row32(uint32_t* d, const uint8_t* srow, int sx, int n, const effects& effects_in) {
+void one_bit_row32(uint32_t* d, const uint8_t* srow, int sx, int n, const effects& effects_in, bool large) {
   const effects e = effects_in;
   // Pixels before the first whole byte and after the last, by their bits.
   const uint32_t keeps[2] = {e.zero.keep, e.one.keep}, flips[2] = {e.zero.flip, e.one.flip};
@@ -273,7 +296,11 @@ void one_bit_row32(uint32_t* d, const uint8_t* srow, int sx, int n, const effect
     part(d, srow[sx >> 3], lead, lead + i);
   }
   const uint8_t* m = srow + ((sx + i) >> 3);
-  const auto mixed = wide_rows() ? mixed_bytes_wide : mixed_bytes_plain;
+  constexpr uint32_t M = 0x00FFFFFF;
+  const bool ink = e.zero.keep == 0 && e.one.keep == M && e.one.flip == 0;
+  const auto mixed = !wide_rows() ? mixed_bytes_plain
+                     : ink         ? (large ? ink_bytes_wide_large : ink_bytes_wide)
+                                   : mixed_bytes_wide;
   while (i + 64 <= n) {
     uint64_t word;
     std::memcpy(&word, m, 8);
@@ -312,26 +339,6 @@ void stamp_mixed_plain(uint32_t* d, const uint32_t* s, const uint8_t* m, int byt
       d[i] = ((d[i] & (keep_zero ^ (kExpand.m[m[b]][k] & diff))) | s[i]) & 0x00FFFFFF;
     }
 }
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-KR_WIDE_ROWS void stamp_mixed_wide(uint32_t* d, const uint32_t* s, const uint8_t* m, int bytes, uint32_t keep_zero,
-                                   uint32_t keep_one) {
-  const __m256i zero = _mm256_set1_epi32(int(keep_zero)), diff = _mm256_set1_epi32(int(keep_zero ^ keep_one));
-  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
-  for (int b = 0; b < bytes; b++) {
-    const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kExpand.m[m[b]]));
-    const __m256i keep = _mm256_xor_si256(zero, _mm256_and_si256(bits, diff));
-    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 8 * b));
-    __m256i* at = reinterpret_cast<__m256i*>(d + 8 * b);
-    _mm256_storeu_si256(at, _mm256_and_si256(_mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(at), keep), sv), colour));
-  }
-}
-#else
-void stamp_mixed_wide(uint32_t* d, const uint32_t* s, const uint8_t* m, int bytes, uint32_t keep_zero,
-                      uint32_t keep_one) {
-  stamp_mixed_plain(d, s, m, bytes, keep_zero, keep_one);
-}
-#endif
-
 using stamp_mixed_fn = void (*)(uint32_t*, const uint32_t*, const uint8_t*, int, uint32_t, uint32_t);
 
 // n pixels all under one keep word.
@@ -380,10 +387,91 @@ void stamp_row_plain(uint32_t* d, const uint32_t* s, const uint8_t* mrow, int mx
                      uint32_t keep_one) {
   stamp_row_body(d, s, mrow, mx, n, keep_zero, keep_one, stamp_mixed_plain);
 }
-KR_WIDE_ROWS void stamp_row_wide(uint32_t* d, const uint32_t* s, const uint8_t* mrow, int mx, int n,
-                                 uint32_t keep_zero, uint32_t keep_one) {
-  stamp_row_body(d, s, mrow, mx, n, keep_zero, keep_one, stamp_mixed_wide);
+
+// A block of h rows of the one-pass stamp; strides in pixels for the 32-bit
+// pictures and in bytes for the mask.
+void stamp_block_plain(uint32_t* d, size_t d_stride, const uint32_t* s, size_t s_stride, const uint8_t* mrow,
+                       size_t m_stride, int mx, int n, int h, uint32_t keep_zero, uint32_t keep_one) {
+  for (int y = 0; y < h; y++, d += d_stride, s += s_stride, mrow += m_stride) {
+    if (y + kAhead < h) {
+      prefetch_row(d + kAhead * d_stride, n);
+      prefetch_row(s + kAhead * s_stride, n);
+      __builtin_prefetch(mrow + kAhead * m_stride + (mx >> 3));
+    }
+    stamp_row_plain(d, s, mrow, mx, n, keep_zero, keep_one);
+  }
 }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Eight pixels of the stamp under eight mask bits, most significant first.
+[[gnu::always_inline]] KR_WIDE_ROWS inline __m256i stamped_eight(const uint32_t* d, const uint32_t* s, unsigned bits,
+                                                               __m256i zero, __m256i diff, __m256i colour) {
+  const __m256i keep =
+      _mm256_xor_si256(zero, _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kExpand.m[bits])), diff));
+  const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+  const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+  return _mm256_and_si256(_mm256_or_si256(_mm256_and_si256(dv, keep), sv), colour);
+}
+[[gnu::always_inline]] KR_WIDE_ROWS inline void stamp_eight(uint32_t* d, const uint32_t* s, unsigned bits,
+                                                          __m256i zero, __m256i diff, __m256i colour) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), stamped_eight(d, s, bits, zero, diff, colour));
+}
+
+// The wide block takes eight pixels a step, each step's keep words looked up
+// by its eight mask bits, read across a byte edge where the row's start falls
+// inside a byte. A row's last few pixels are its last eight done again: the
+// stamp gives the same pixels when done twice, so a sprite's short rows (50
+// pixels and the like) have no pixel-by-pixel end. Those last eight are read
+// before the row's other stores, which they overlap, so that the read does not
+// wait for them. Runs of whole equal mask
+// words, where the mask's bytes line up, take the short way.
+KR_WIDE_ROWS void stamp_block_wide(uint32_t* d, size_t d_stride, const uint32_t* s, size_t s_stride,
+                                   const uint8_t* mrow, size_t m_stride, int mx, int n, int h, uint32_t keep_zero,
+                                   uint32_t keep_one) {
+  if (n < 8) return stamp_block_plain(d, d_stride, s, s_stride, mrow, m_stride, mx, n, h, keep_zero, keep_one);
+  const __m256i zero = _mm256_set1_epi32(int(keep_zero)), diff = _mm256_set1_epi32(int(keep_zero ^ keep_one));
+  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+  const int shift = mx & 7, last = (shift + n - 1) >> 3;  // the last mask byte a row reads
+  // The eight mask bits from bit o of a row's bytes m.
+  auto bits_from = [shift, last](const uint8_t* m, int i) {
+    const int o = shift + i, at = o >> 3, off = o & 7;
+    const unsigned hi = m[at];
+    return off ? ((hi << 8 | (at + 1 <= last ? m[at + 1] : 0u)) >> (8 - off)) & 0xFFu : hi;
+  };
+  const int whole = n & ~7;
+  for (int y = 0; y < h; y++, d += d_stride, s += s_stride, mrow += m_stride) {
+    // Rows of a large picture lie far apart; a sprite's own rows are near.
+    if (y + kAhead < h) {
+      prefetch_row(d + kAhead * d_stride, n);
+      if (s_stride > 1024) prefetch_row(s + kAhead * s_stride, n);
+    }
+    const uint8_t* m = mrow + (mx >> 3);
+    const bool tail = whole < n;
+    const __m256i end = tail ? stamped_eight(d + n - 8, s + n - 8, bits_from(m, n - 8), zero, diff, colour) : zero;
+    int i = 0;
+    if (shift == 0) {
+      for (; i + 64 <= n; i += 64) {
+        uint64_t word;
+        std::memcpy(&word, m + (i >> 3), 8);
+        if (word == 0 || word == ~uint64_t(0)) {
+          stamp_run(d + i, s + i, 64, word ? keep_one : keep_zero);
+        } else {
+          for (int k = 0; k < 8; k++) stamp_eight(d + i + 8 * k, s + i + 8 * k, m[(i >> 3) + k], zero, diff, colour);
+        }
+      }
+      for (; i < whole; i += 8) stamp_eight(d + i, s + i, m[i >> 3], zero, diff, colour);
+    } else {
+      for (; i < whole; i += 8) stamp_eight(d + i, s + i, bits_from(m, i), zero, diff, colour);
+    }
+    if (tail) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8), end);
+  }
+}
+#else
+void stamp_block_wide(uint32_t* d, size_t d_stride, const uint32_t* s, size_t s_stride, const uint8_t* mrow,
+                      size_t m_stride, int mx, int n, int h, uint32_t keep_zero, uint32_t keep_one) {
+  stamp_block_plain(d, d_stride, s, s_stride, mrow, m_stride, mx, n, h, keep_zero, keep_one);
+}
+#endif
 
 // Eight source bits starting at bit offset o of a one-bit row of `bytes`
 // bytes, most significant first; bits outside the row read as 0.
@@ -435,15 +523,10 @@ void blit_rect(picture& dp, const host_rect& q, picture* sp, int ox, int oy, uin
   if (mp) {
     // The sprite stamp: 32-bit source and destination, one-bit mask of the
     // source's size at the same place.
-    const auto row = wide_rows() ? stamp_row_wide : stamp_row_plain;
-    for (int y = q.y; y < q.y + q.h; y++) {
-      if (y + kAhead < q.y + q.h) {
-        prefetch_row(dp.row32(y + kAhead) + q.x, n);
-        prefetch_row(sp->row32(y + kAhead + oy) + q.x + ox, n);
-        __builtin_prefetch(mp->row(y + kAhead + oy) + ((q.x + ox) >> 3));
-      }
-      row(dp.row32(y) + q.x, sp->row32(y + oy) + q.x + ox, mp->row(y + oy), q.x + ox, n, text, bk);
-    }
+    (wide_rows() ? stamp_block_wide : stamp_block_plain)(dp.row32(q.y) + q.x, size_t(dp.stride / 4),
+                                                          sp->row32(q.y + oy) + q.x + ox, size_t(sp->stride / 4),
+                                                          mp->row(q.y + oy), size_t(mp->stride), q.x + ox, n, q.h,
+                                                          text, bk);
     return;
   }
   if (dp.bits == 32) {
@@ -451,9 +534,11 @@ void blit_rect(picture& dp, const host_rect& q, picture* sp, int ox, int oy, uin
       effects e{effect_of(code, p, text), effect_of(code, p, bk), 0, 0};
       e.keep_diff = e.zero.keep ^ e.one.keep;
       e.flip_diff = e.zero.flip ^ e.one.flip;
+      // Far larger than the caches (a window's pictures are not).
+      const bool large = size_t(dp.stride) * size_t(dp.h) > (size_t(8) << 20);
       for (int y = q.y; y < q.y + q.h; y++) {
         if (y + kAhead < q.y + q.h) prefetch_row(dp.row32(y + kAhead) + q.x, n);
-        one_bit_row32(dp.row32(y) + q.x, sp->row(y + oy), q.x + ox, n, e);
+        one_bit_row32(dp.row32(y) + q.x, sp->row(y + oy), q.x + ox, n, e, large);
       }
       return;
     }

@@ -3,8 +3,10 @@
 #include "host_private.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace hostimpl {
@@ -13,6 +15,7 @@ namespace {
 
 struct recorder {
   FILE* file = nullptr;
+  std::string path;         // for the message when writing fails
   std::string title;        // target of the lines written so far
   bool titled = false;      // a window line has been written
   uint32_t last = 0;        // time of the last line
@@ -46,7 +49,14 @@ void emit(host_window w, uint32_t when, const std::string& line) {
   if (gap > 0) std::fprintf(r.file, "wait %" PRId32 "\n", gap);
   if (gap > 0) r.last = when;
   std::fprintf(r.file, "%s\n", line.c_str());
-  std::fflush(r.file);
+  if (std::fflush(r.file) != 0 || std::ferror(r.file)) {
+    // A full disk: said once, and the recording ends rather than leave a
+    // file that replays something else.
+    std::fprintf(stderr, "host: cannot write the recording %s: %s; recording stopped\n", r.path.c_str(),
+                 std::strerror(errno));
+    std::fclose(r.file);
+    r = recorder{};
+  }
 }
 
 std::string position(const host_msg& m) {
@@ -136,11 +146,15 @@ int host_record_input(const char* path, uint64_t seed) {
   if (!path) return 0;
   FILE* f = std::fopen(path, "wb");
   if (!f) return 0;
+  std::fprintf(f, "# Kettlerain input recording: replay with --replay\nseed %" PRIu64 "\n", seed);
+  if (std::fflush(f) != 0 || std::ferror(f)) {
+    std::fclose(f);
+    return 0;
+  }
   recorder& r = rec();
   r.file = f;
+  r.path = path;
   r.last = tick_now();
-  std::fprintf(f, "# Kettlerain input recording: replay with --replay\nseed %" PRIu64 "\n", seed);
-  std::fflush(f);
   return 1;
 }
 
@@ -148,7 +162,9 @@ void host_record_stop() {
   recorder& r = rec();
   if (r.file) {
     flush_move();
-    std::fclose(r.file);
+    // flush_move may have found the disk full and ended the recording.
+    if (r.file && std::fclose(r.file) != 0)
+      std::fprintf(stderr, "host: cannot write the recording %s: %s\n", r.path.c_str(), std::strerror(errno));
   }
   r = recorder{};
 }

@@ -30,6 +30,7 @@ struct core_state {
   uint32_t keys_current = 0;       // as of the last message taken
   std::set<int> keys_down;         // other keys, as of the last message taken
   host_window active{};
+  uint32_t input_serial = 0;       // input messages queued so far
 };
 
 core_state& core() {
@@ -177,6 +178,7 @@ void queue_drop_window(host_window w) {
 void queue_input(host_window w, uint32_t type, uintptr_t wparam, intptr_t lparam, uint32_t ch) {
   host_msg m = make_msg(w, type, wparam, lparam);
   m.ch = ch;
+  m.serial = ++core().input_serial;
   record_input(m);
   queue_post(m);
 }
@@ -305,6 +307,8 @@ int host_get_message(host_msg* out) {
   if (out) *out = m;
   return m.type == HOST_MSG_QUIT ? 0 : 1;
 }
+
+uint32_t host_input_serial() { return core().input_serial; }
 
 int host_peek_message(host_msg* out, int remove) {
   host_msg m{};

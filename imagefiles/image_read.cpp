@@ -14,15 +14,19 @@ namespace {
 long pixel_limit = IMAGE_MAX_PIXELS;
 
 void free_reader_pixels(ImageReader *reader) {
-  for (int32_t y = 0; y < reader->height; y++) {
-    if (reader->rows8) mem_free(reader->rows8[y]);
-    if (reader->rows32) mem_free(reader->rows32[y]);
-  }
-  mem_free(reader->rows8);
-  mem_free(reader->rows32);
+  // The rows go as an Image's go.
+  Image rows{};
+  rows.height = reader->height;
+  rows.rows8 = reader->rows8;
+  rows.rows32 = reader->rows32;
+  rows.block = reader->block;
+  rows.block_bytes = reader->block_bytes;
+  image_free_rows(&rows);
   palette_free(reader->palette);
   reader->rows8 = nullptr;
   reader->rows32 = nullptr;
+  reader->block = nullptr;
+  reader->block_bytes = 0;
   reader->palette = nullptr;
 }
 
@@ -41,8 +45,12 @@ Image *image_from_reader(ImageReader *reader) {
   reader->palette = nullptr;
   image->rows8 = reader->rows8;
   image->rows32 = reader->rows32;
+  image->block = reader->block;
+  image->block_bytes = reader->block_bytes;
   reader->rows8 = nullptr;
   reader->rows32 = nullptr;
+  reader->block = nullptr;
+  reader->block_bytes = 0;
   return image;
 }
 
@@ -79,18 +87,14 @@ int reader_size_ok(long width, long height) {
   return width > 0 && height > 0 && width <= pixel_limit / height;
 }
 
-void reader_alloc_rows(ImageReader *reader, int64_t bytes_per_row, int zeroed) {
-  int64_t h = reader->height;
-  auto row = [zeroed](int64_t n) { return zeroed ? mem_alloc_zero(n) : mem_alloc(n); };
-  if (reader->depth == 8) {
-    int64_t n = bytes_per_row > 0 ? bytes_per_row : reader->width;
-    reader->rows8 = static_cast<uint8_t **>(mem_alloc_zero(h * int64_t(sizeof(uint8_t *))));
-    for (int64_t y = 0; y < h; y++) reader->rows8[y] = static_cast<uint8_t *>(row(n));
-  } else {
-    int64_t n = int64_t(reader->width) * int64_t(sizeof(Colour));
-    reader->rows32 = static_cast<Colour **>(mem_alloc_zero(h * int64_t(sizeof(Colour *))));
-    for (int64_t y = 0; y < h; y++) reader->rows32[y] = static_cast<Colour *>(row(n));
-  }
+void reader_alloc_rows(ImageReader *reader, long bytes_per_row, int zeroed) {
+  const long n = reader->depth == 8 ? (bytes_per_row > 0 ? bytes_per_row : reader->width)
+                                    : long(reader->width) * long(sizeof(Colour));
+  void **rows = image_rows_alloc(reader->height, n, zeroed, &reader->block, &reader->block_bytes);
+  if (reader->depth == 8)
+    reader->rows8 = reinterpret_cast<uint8_t **>(rows);
+  else
+    reader->rows32 = reinterpret_cast<Colour **>(rows);
 }
 
 Image *image_read_file(const char *path, int depth) {

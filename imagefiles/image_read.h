@@ -43,6 +43,10 @@ struct ImageReader {
   Colour **rows32;
   Palette *palette;
   void *user;  // free for the hooks' owner
+  // The rows' memory when the reader made them in one block (as an Image
+  // holds it), block_bytes long; none for rows made one by one.
+  uint8_t *block;
+  long block_bytes;
 };
 
 // Reads the picture at path; none when it cannot be opened or read. A depth

@@ -9,7 +9,7 @@ int reader_size_ok(long width, long height);
 // bytes_per_row overrides the width of 8-bit rows when above 0. The rows
 // are zeroed unless zeroed is 0, for a reader that writes every pixel of
 // every row before anyone can look at them.
-void reader_alloc_rows(ImageReader *reader, int64_t bytes_per_row, int zeroed = 1);
+void reader_alloc_rows(ImageReader *reader, long bytes_per_row, int zeroed = 1);
 // 1 when a hook watches the rows while they are read.
 inline int reader_watches_rows(const ImageReader *reader) { return reader->on_progress || reader->on_row; }
 // The hook's answer; a missing hook agrees.

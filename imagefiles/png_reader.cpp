@@ -31,6 +31,11 @@ struct PngRead {
   int32_t bytes_per_pixel;  // what the converter reads
 };
 
+// libpng's errors end the read by the jump back to image_read_png, and its
+// warnings let it go on; neither is printed: the reader's result says it.
+void png_reader_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void png_reader_warning(png_structp, png_const_charp) {}
+
 png_voidp png_reader_alloc(png_structp, png_alloc_size_t size) {
   return size > PNG_MAX_BLOCK ? nullptr : mem_alloc(int64_t(size));
 }
@@ -162,8 +167,8 @@ int image_read_png(ImageReader *reader) {
   if (!reader_check(reader, reader->on_start)) return -1;
   PngRead *const p = static_cast<PngRead *>(mem_alloc_zero(sizeof(PngRead)));
   p->reader = reader;
-  p->png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, nullptr, png_reader_alloc,
-                                    png_reader_free);
+  p->png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, png_reader_error, png_reader_warning, nullptr,
+                                    png_reader_alloc, png_reader_free);
   if (!p->png) {
     mem_free(p);
     return -1;

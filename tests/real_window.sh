@@ -25,6 +25,7 @@ demo_pid=
 export KR_SDL_CHECK_PRESENT=1
 cleanup() {
   [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+  [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   if grep -s -m 3 'kr-present-mismatch' ./*.err; then
@@ -45,11 +46,15 @@ fail() {
 
 rm -f demo.out demo.err shot.png
 . "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+# real_window_video=wayland: the program shows its windows on weston,
+# nested in that Xvfb.
+weston_pid=
+[ "${real_window_video:-x11}" = wayland ] && . "$(dirname "${BASH_SOURCE[0]}")/weston.sh"
 
 # In a sanitizer build, the system libraries SDL loads (D-Bus, X drivers) keep
 # allocations at exit; our own code's leaks are checked by the unit tests.
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-  KR_HOST=sdl SDL_AUDIODRIVER=dummy "$demo" ${demo_args[@]+"${demo_args[@]}"} >demo.out 2>demo.err &
+  KR_HOST="${real_window_host-sdl}" SDL_AUDIODRIVER=dummy "$demo" ${demo_args[@]+"${demo_args[@]}"} >demo.out 2>demo.err &
 demo_pid=$!
 
 wait_for() {  # pattern, tenths of a second

@@ -2,6 +2,7 @@
 #include "image.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "mem.h"
@@ -143,24 +144,65 @@ Image *image_create(int32_t width, int32_t height, int32_t depth) {
   image->depth = depth;
   image->width = width;
   image->height = height;
-  int64_t row_bytes = int64_t(width) * (depth == 8 ? 1 : int64_t(sizeof(Colour)));
-  void **rows = static_cast<void **>(mem_alloc_zero(int64_t(height) * int64_t(sizeof(void *))));
-  if (depth == 8)
-    image->rows8 = reinterpret_cast<uint8_t **>(rows);
-  else
-    image->rows32 = reinterpret_cast<Colour **>(rows);
+  long row_bytes = long(width) * (depth == 8 ? 1 : long(sizeof(Colour)));
+  void **rows = image_rows_alloc(height, row_bytes, 0, &image->block, &image->block_bytes);
   if (height > 0 && !rows) {
     image_free(image);
     return nullptr;
   }
-  for (int32_t y = 0; y < height; y++) {
-    rows[y] = mem_alloc(row_bytes);
-    if (row_bytes > 0 && !rows[y]) {
-      image_free(image);
+  if (depth == 8)
+    image->rows8 = reinterpret_cast<uint8_t **>(rows);
+  else
+    image->rows32 = reinterpret_cast<Colour **>(rows);
+  return image;
+}
+
+// One block for all rows: one allocation a picture rather than one a row,
+// which the allocator keeps for the next picture of the size instead of
+// giving its pages back row by row. Rows of 256 bytes or more are laid 32
+// bytes apart or a multiple, each 16 bytes past a 32-byte boundary, as the
+// allocator's own blocks mostly lie: every row of a picture then has the same
+// alignment, and vector code that writes 32-byte aligned rows past the cache
+// (libjpeg's colour conversion) finds none.
+void **image_rows_alloc(int32_t height, long row_bytes, int zeroed, uint8_t **block, long *block_bytes) {
+  *block = nullptr;
+  *block_bytes = 0;
+  if (height <= 0) return nullptr;
+  const int64_t pitch = row_bytes >= 256 ? (int64_t(row_bytes) + 31) / 32 * 32 : int64_t(row_bytes);
+  // The block's size must fit a long, which has 32 bits on some systems.
+  if (row_bytes > 0 && int64_t(height) * pitch + 32 > int64_t(LONG_MAX)) return nullptr;
+  void **rows = static_cast<void **>(mem_alloc_zero(long(height) * long(sizeof(void *))));
+  if (!rows) return nullptr;
+  const long bytes = row_bytes > 0 ? long(int64_t(height) * pitch + 32) : 0;
+  if (bytes > 0) {
+    uint8_t *b = static_cast<uint8_t *>(zeroed ? mem_alloc_zero(bytes) : mem_alloc(bytes));
+    if (!b) {
+      mem_free(rows);
       return nullptr;
     }
+    *block = b;
+    *block_bytes = bytes;
+    uint8_t *first = b + ((48 - (reinterpret_cast<uintptr_t>(b) & 31)) & 31);
+    for (int32_t y = 0; y < height; y++) rows[y] = first + int64_t(y) * pitch;
   }
-  return image;
+  return rows;
+}
+
+void image_free_rows(Image *image) {
+  const uint8_t *block = image->block;
+  for (void **rows : {reinterpret_cast<void **>(image->rows8), reinterpret_cast<void **>(image->rows32)}) {
+    if (!rows) continue;
+    for (int32_t y = 0; y < image->height; y++) {
+      const auto *row = static_cast<const uint8_t *>(rows[y]);
+      if (!(block && row >= block && row < block + image->block_bytes)) mem_free(rows[y]);
+    }
+    mem_free(rows);
+  }
+  mem_free(image->block);
+  image->rows8 = nullptr;
+  image->rows32 = nullptr;
+  image->block = nullptr;
+  image->block_bytes = 0;
 }
 
 Image *image_copy(const Image *image) {
@@ -180,12 +222,7 @@ Image *image_copy(const Image *image) {
 
 void image_free(Image *image) {
   if (!image) return;
-  for (int32_t y = 0; y < image->height; y++) {
-    if (image->rows8) mem_free(image->rows8[y]);
-    if (image->rows32) mem_free(image->rows32[y]);
-  }
-  mem_free(image->rows8);
-  mem_free(image->rows32);
+  image_free_rows(image);
   mem_free(image->palette);
   mem_free(image);
 }

@@ -1,5 +1,6 @@
 // Images: in-memory pictures of 8-bit palette indices or 32-bit Colours,
-// one separately allocated row per line.
+// one row per line. The rows image_create makes lie in one block; rows a
+// caller puts in are separate allocations of its own.
 #pragma once
 #include <cstdint>
 
@@ -16,6 +17,11 @@ struct Image {
   Colour *palette;        // owned; none when palette_count is 0
   uint8_t **rows8;        // depth 8: height rows of width palette indices
   Colour **rows32;        // depth 32: height rows of width Colours
+  // The memory of the rows made in one block, block_bytes long; none for
+  // rows allocated one by one. image_free frees every row outside it on its
+  // own, as it always has, so a row replaced by a caller's is freed too.
+  uint8_t *block;
+  long block_bytes;
 };
 
 // A new image of width x height pixels of depth 8 or 32 (none for any other
@@ -26,6 +32,13 @@ Image *image_create(int32_t width, int32_t height, int32_t depth);
 Image *image_copy(const Image *image);
 // Frees the rows, the row arrays, the palette and the record; none is ignored.
 void image_free(Image *image);
+// An array of height rows of row_bytes each in one block (zeroed when asked),
+// the block in *block and its size in *block_bytes; none when out of memory.
+void **image_rows_alloc(int32_t height, long row_bytes, int zeroed, uint8_t **block, long *block_bytes);
+// Frees the image's rows and row arrays (each row outside the block on its
+// own, then the block) and leaves it without rows; the record and palette
+// stay.
+void image_free_rows(Image *image);
 // (0, 0, width, height).
 Rect image_rect(const Image *image);
 // Replaces the palette by a copy of count colours (which may lie in the old

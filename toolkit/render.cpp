@@ -1,7 +1,6 @@
 // The software renderer: the four drawing slots on Images.
 #include <algorithm>
 #include <cstring>
-#include <optional>
 #include <vector>
 
 #include "font.h"
@@ -24,13 +23,6 @@ static ClipRects clip_rects(const Graphics *g) {
 }
 
 static bool has_area(Rect r) { return r.width > 0 && r.height > 0; }
-
-// (a - b) * t / 256 truncated toward zero, added to b: byte k of a blend.
-static inline uint32_t blend_byte(uint32_t keep, uint32_t over, uint32_t t) {
-  int32_t prod = (int32_t(keep) - int32_t(over)) * int32_t(t);
-  if (prod < 0) prod += 255;
-  return uint32_t(int32_t(over) + (prod >> 8)) & 255u;
-}
 
 // Two bytes of a pixel (in the low bytes of its two 16-bit halves) blended:
 // over * (256 - t) + keep * t, plus 255 where keep < over so that the shift
@@ -64,24 +56,126 @@ static void fill_row_32(Colour *p, int32_t n, Colour c) {
   for (; i < n; i++) p[i] = c;
 }
 
-// The bytes of a colour laid at transparency t over every possible old
-// byte: one table of 256 for each of the four bytes of a pixel.
-struct BlendTable {
-  uint8_t byte[4][256];
-  BlendTable(Colour c, uint32_t t) {
-    for (int k = 0; k < 4; k++)
-      for (uint32_t v = 0; v < 256; v++) byte[k][v] = uint8_t(blend_byte(v, (c >> (8 * k)) & 255u, t));
+// Blends many pixels at once with the processor's vector instructions: the
+// bytes of a pixel widened to 16-bit lanes, where over * (256 - t) + keep * t
+// + 255 fits, so each byte comes out exactly as blend() gives it. Unpacking a
+// register's low and high halves and packing them again keeps the pixels in
+// order. Rows are built twice from one body, with 128-bit and, where the
+// processor has them, 256-bit instructions; other processors blend one pixel
+// at a time.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define KR_BLEND_ROWS 1
+#define KR_WIDE __attribute__((target("avx2")))
+static bool wide_rows_allowed = true;
+static bool wide_rows() {
+  static const bool wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+  return wide && wide_rows_allowed;
+}
+void render_allow_wide_rows(bool allow) { wide_rows_allowed = allow; }
+
+// The vector operations blends need, on 128 or 256 bits.
+struct Narrow {
+  typedef __m128i V;
+  static constexpr int pixels = 4;
+  static V load(const Colour *p) { return _mm_loadu_si128(reinterpret_cast<const V *>(p)); }
+  static void store(Colour *p, V v) { _mm_storeu_si128(reinterpret_cast<V *>(p), v); }
+  static V set16(int v) { return _mm_set1_epi16(short(v)); }
+  static V set32(Colour v) { return _mm_set1_epi32(int(v)); }
+  static V zero() { return _mm_setzero_si128(); }
+  static V lo(V v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
+  static V hi(V v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
+  static V pack(V a, V b) { return _mm_packus_epi16(a, b); }
+  static V add(V a, V b) { return _mm_add_epi16(a, b); }
+  static V sub(V a, V b) { return _mm_sub_epi16(a, b); }
+  static V mul(V a, V b) { return _mm_mullo_epi16(a, b); }
+  static V shift(V a) { return _mm_srli_epi16(a, 8); }
+  static V gt(V a, V b) { return _mm_cmpgt_epi16(a, b); }
+  static V band(V a, V b) { return _mm_and_si128(a, b); }
+  static V first_lane(V a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0), 0); }
+  static bool none(V v, V bits) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, bits), _mm_setzero_si128())) == 0xFFFF;
   }
 };
+struct Wide {
+  typedef __m256i V;
+  static constexpr int pixels = 8;
+  KR_WIDE static V load(const Colour *p) { return _mm256_loadu_si256(reinterpret_cast<const V *>(p)); }
+  KR_WIDE static void store(Colour *p, V v) { _mm256_storeu_si256(reinterpret_cast<V *>(p), v); }
+  KR_WIDE static V set16(int v) { return _mm256_set1_epi16(short(v)); }
+  KR_WIDE static V set32(Colour v) { return _mm256_set1_epi32(int(v)); }
+  KR_WIDE static V zero() { return _mm256_setzero_si256(); }
+  KR_WIDE static V lo(V v) { return _mm256_unpacklo_epi8(v, _mm256_setzero_si256()); }
+  KR_WIDE static V hi(V v) { return _mm256_unpackhi_epi8(v, _mm256_setzero_si256()); }
+  KR_WIDE static V pack(V a, V b) { return _mm256_packus_epi16(a, b); }
+  KR_WIDE static V add(V a, V b) { return _mm256_add_epi16(a, b); }
+  KR_WIDE static V sub(V a, V b) { return _mm256_sub_epi16(a, b); }
+  KR_WIDE static V mul(V a, V b) { return _mm256_mullo_epi16(a, b); }
+  KR_WIDE static V shift(V a) { return _mm256_srli_epi16(a, 8); }
+  KR_WIDE static V gt(V a, V b) { return _mm256_cmpgt_epi16(a, b); }
+  KR_WIDE static V band(V a, V b) { return _mm256_and_si256(a, b); }
+  KR_WIDE static V first_lane(V a) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, 0), 0); }
+  KR_WIDE static bool none(V v, V bits) { return _mm256_testz_si256(v, bits) != 0; }
+};
 
-// n pixels with the table's colour laid over them.
-static void blend_row_32(Colour *p, int32_t n, const BlendTable &table) {
-  for (int32_t i = 0; i < n; i++) {
-    const Colour d = p[i];
-    p[i] = Colour(table.byte[0][d & 255]) | Colour(table.byte[1][(d >> 8) & 255]) << 8 |
-           Colour(table.byte[2][(d >> 16) & 255]) << 16 | Colour(table.byte[3][d >> 24]) << 24;
-  }
+#else
+void render_allow_wide_rows(bool) {}
+#endif
+
+// One 32-bit source pixel over a destination pixel.
+static inline Colour over(Colour d, Colour s) {
+  const uint32_t t = s & 255u;
+  return t == 0 ? s : blend(d, s, t);
 }
+
+// 32-bit source pixels over a 32-bit row. A register of opaque pixels is
+// moved whole; others are blended by each source pixel's own transparency
+// (a transparency of 0 gives the source pixel itself). The source never
+// overlaps the destination here.
+#ifdef KR_BLEND_ROWS
+// The blend of widened pixels and the two blended rows, made once for each
+// width O with its instructions (ATTR), as NAME_plain and NAME_wide:
+// - blend_lanes: pixels over keep, each byte over * (256 - t) + keep * t,
+//   plus 255 where keep is below over, shifted down;
+// - blend_fill: n pixels with colour c laid over them at transparency t;
+// - copy_row_32: 32-bit source pixels over a row.
+#define KR_BLEND_ROWS_FOR(O, ATTR, WIDTH)                                                                    \
+  [[gnu::always_inline]] ATTR inline O::V blend_lanes_##WIDTH(O::V keep, O::V over, O::V t) {             \
+    const O::V below = O::band(O::gt(over, keep), O::set16(255));                                          \
+    return O::shift(O::add(O::add(O::mul(over, O::sub(O::set16(256), t)), O::mul(keep, t)), below));      \
+  }                                                                                                         \
+  ATTR static void blend_fill_##WIDTH(Colour *p, int32_t n, Colour c, uint32_t t) {                       \
+    const O::V over = O::lo(O::set32(c)), tv = O::set16(int(t));                                           \
+    int32_t i = 0;                                                                                          \
+    for (; i + O::pixels <= n; i += O::pixels) {                                                            \
+      const O::V d = O::load(p + i);                                                                        \
+      O::store(p + i, O::pack(blend_lanes_##WIDTH(O::lo(d), over, tv), blend_lanes_##WIDTH(O::hi(d), over, tv))); \
+    }                                                                                                       \
+    for (; i < n; i++) p[i] = blend(p[i], c, t);                                                            \
+  }                                                                                                         \
+  ATTR static void copy_row_32_##WIDTH(Colour *dst, const Colour *src, int32_t n) {                       \
+    const O::V alpha = O::set32(255u);                                                                      \
+    int32_t i = 0;                                                                                          \
+    for (; i + O::pixels <= n; i += O::pixels) {                                                            \
+      const O::V s = O::load(src + i);                                                                      \
+      if (O::none(s, alpha)) {                                                                              \
+        O::store(dst + i, s);                                                                               \
+        continue;                                                                                           \
+      }                                                                                                     \
+      const O::V d = O::load(dst + i), slo = O::lo(s), shi = O::hi(s);                                      \
+      O::store(dst + i, O::pack(blend_lanes_##WIDTH(O::lo(d), slo, O::first_lane(slo)),                    \
+                                blend_lanes_##WIDTH(O::hi(d), shi, O::first_lane(shi))));                  \
+    }                                                                                                       \
+    for (; i < n; i++) dst[i] = over(dst[i], src[i]);                                                       \
+  }
+KR_BLEND_ROWS_FOR(Narrow, , plain)
+KR_BLEND_ROWS_FOR(Wide, KR_WIDE, wide)
+#undef KR_BLEND_ROWS_FOR
+#else
+static void copy_row_32_plain(Colour *dst, const Colour *src, int32_t n) {
+  for (int32_t i = 0; i < n; i++) dst[i] = over(dst[i], src[i]);
+}
+#endif
 
 static void normalise(int32_t *x, int32_t *w) {
   if (*w < 0) {
@@ -99,60 +193,29 @@ int render_fill_rect(Graphics *g, int32_t x, int32_t y, int32_t w, int32_t h) {
   y += g->origin_y;
   Image *img = g->image;
   const Rect target = rect_set(x, y, w, h);
-  // A blended fill of more than a few pixels looks each byte up.
-  const bool blended = img->depth == 32 && t != 0;
-  const bool small = int64_t(w) * int64_t(h) < 256;
-  std::optional<BlendTable> table;
-  if (blended && !small) table.emplace(g->colour, t);
+#ifdef KR_BLEND_ROWS
+  const auto blend_fill = wide_rows() ? blend_fill_wide : blend_fill_plain;
+#else
+  auto blend_fill = [](Colour *px, int32_t n, Colour c, uint32_t t) {
+    for (int32_t k = 0; k < n; k++) px[k] = blend(px[k], c, t);
+  };
+#endif
   ClipRects cr = clip_rects(g);
   for (int32_t i = 0; i < cr.count; i++) {
     Rect p = rect_intersection(target, cr.rects[i]);
     p = rect_intersection(p, image_rect(img));
     if (!has_area(p)) continue;
     for (int32_t row = p.y; row < p.y + p.height; row++) {
-      if (table) {
-        blend_row_32(img->rows32[row] + p.x, p.width, *table);
-      } else if (img->depth == 8) {
+      if (img->depth == 8) {
         std::memset(img->rows8[row] + p.x, g->pixel & 255, size_t(p.width));
       } else if (t == 0) {
         fill_row_32(img->rows32[row] + p.x, p.width, g->colour);
       } else {
-        Colour *px = img->rows32[row] + p.x;
-        for (int32_t k = 0; k < p.width; k++) px[k] = blend(px[k], g->colour, t);
+        blend_fill(img->rows32[row] + p.x, p.width, g->colour, t);
       }
     }
   }
   return 1;
-}
-
-// One 32-bit source pixel over a destination pixel.
-static inline Colour over(Colour d, Colour s) {
-  const uint32_t t = s & 255u;
-  return t == 0 ? s : blend(d, s, t);
-}
-
-// 32-bit source pixels over a 32-bit row. Blocks of sixteen opaque pixels
-// are moved whole in one pass; the rest is blended by the source's
-// transparency. The source never overlaps the destination here.
-static void copy_row_32(Colour *dst, const Colour *src, int32_t n) {
-  const Pixels4 alpha = {255u, 255u, 255u, 255u};
-  int32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const Pixels4 a = *reinterpret_cast<const Pixels4 *>(src + i);
-    const Pixels4 b = *reinterpret_cast<const Pixels4 *>(src + i + 4);
-    const Pixels4 c = *reinterpret_cast<const Pixels4 *>(src + i + 8);
-    const Pixels4 d = *reinterpret_cast<const Pixels4 *>(src + i + 12);
-    const Pixels4 any = (a | b | c | d) & alpha;
-    if ((any[0] | any[1] | any[2] | any[3]) == 0) {
-      *reinterpret_cast<Pixels4 *>(dst + i) = a;
-      *reinterpret_cast<Pixels4 *>(dst + i + 4) = b;
-      *reinterpret_cast<Pixels4 *>(dst + i + 8) = c;
-      *reinterpret_cast<Pixels4 *>(dst + i + 12) = d;
-    } else {
-      for (int32_t k = i; k < i + 16; k++) dst[k] = over(dst[k], src[k]);
-    }
-  }
-  for (; i < n; i++) dst[i] = over(dst[i], src[i]);
 }
 
 static void copy_row_8_to_32(Colour *dst, const uint8_t *src, int32_t n, const Colour *lut) {
@@ -229,6 +292,11 @@ int render_copy_area(Graphics *dst, int32_t dx, int32_t dy, Graphics *src, int32
   // stretch, so that it never reads what it has already written.
   Colour *row32 = nullptr;
   uint8_t *row8 = nullptr;
+#ifdef KR_BLEND_ROWS
+  const auto copy_row_32 = wide_rows() ? copy_row_32_wide : copy_row_32_plain;
+#else
+  const auto copy_row_32 = copy_row_32_plain;
+#endif
   ClipRects cr = clip_rects(dst);
   // Within one image the parts themselves go against the move too.
   std::vector<Rect> ordered;

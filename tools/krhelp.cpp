@@ -8,6 +8,7 @@
 // file shows a message. Without a window system the topic is printed.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "font.h"
 #include "graphics.h"
 #include "helpdoc.h"
+#include "host.h"
 #include "icon.h"
 #include "input.h"
 #include "shapes.h"
@@ -252,6 +254,13 @@ int main(int argc, char **argv) {
   open_keyword(keyword);
 
   app_set_class_name(ICON_CLASS_NAME);
+  // The game's scale comes in KR_SCALE (the game sets it for the viewer when
+  // --scale chose it); anything but a whole number in range is left to the display.
+  if (const char *v = std::getenv("KR_SCALE"); v && *v) {
+    char *end = nullptr;
+    long n = std::strtol(v, &end, 10);
+    if (*end == 0 && n >= 1 && n <= HOST_SCALE_MAX) host_set_scale(int(n));
+  }
   App *app = print ? nullptr : app_new(argc, argv);
   if (!app || !app->host) {
     lay_out();
@@ -266,7 +275,7 @@ int main(int argc, char **argv) {
   viewer.body_font = font_new(app, "ARIAL", 0, 17);
   Rect screen = app->screen;
   viewer.win = win_new(app, std::max(0, (screen.width - kWidth) / 2), std::max(0, (screen.height - kHeight) / 3),
-                       kWidth, kHeight, "Kettlerain Help", 0);
+                       kWidth, kHeight, "Kettlerain Help", WIN_TITLE_BAR | WIN_SYSTEM_MENU | WIN_MINIMISE_BOX);
   if (!viewer.win) {
     std::fprintf(stderr, "krhelp: cannot open a window\n");
     return 1;

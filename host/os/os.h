@@ -69,6 +69,9 @@ bool os_rename(const char *from_path, const char *to_path);
 bool os_remove(const char *path);
 // A temporary file for reading and writing, gone once closed.
 FILE *os_temp_stream();
+// The folder for temporary files, as a host path: TMPDIR when it is
+// absolute, else /tmp; the user's temporary folder on Windows.
+std::string os_temp_dir();
 
 // --- Folders ------------------------------------------------------------
 
@@ -99,9 +102,11 @@ std::vector<std::string> os_arguments(int argc, char **argv);
 // it cannot say.
 std::string os_program_path();
 // Starts a program with these arguments (the first names it, searched on
-// the system's path when it holds no separator); false when it could not
-// be started. Programs that ended are reaped by later calls.
-bool os_spawn(const std::vector<std::string> &args);
+// the system's path when it holds no separator); env entries ("NAME=value")
+// replace or add to the program's own environment. False when it could not
+// be started. A program that ends is reaped soon after (on POSIX as it
+// ends, from SIGCHLD; elsewhere by later calls), so none stays a zombie.
+bool os_spawn(const std::vector<std::string> &args, const std::vector<std::string> &env = {});
 // Reaps the programs started earlier that have ended.
 void os_reap();
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -35,9 +36,34 @@ void fill_info(const struct stat &st, os_file_info *out) {
   out->ctime_ns = ns_of(st.st_ctim);
 }
 
-std::vector<pid_t> &children() {
-  static std::vector<pid_t> c;
-  return c;
+// The programs started (the help viewer): reaped as soon as they end, from
+// the SIGCHLD handler, so none stays a zombie while the game runs on. Only
+// these are waited for; a child the program makes itself another way is
+// left to its maker.
+constexpr int kMaxChildren = 32;
+volatile sig_atomic_t children[kMaxChildren];
+
+void reap_children() {
+  const int saved = errno;
+  for (volatile sig_atomic_t &c : children) {
+    pid_t pid = pid_t(c);
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, WNOHANG) != 0) c = 0;
+  }
+  errno = saved;
+}
+
+void on_child_ended(int) { reap_children(); }
+
+void watch_children() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  struct sigaction sa {};
+  sa.sa_handler = on_child_ended;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+  sigaction(SIGCHLD, &sa, nullptr);
 }
 
 }  // namespace
@@ -119,6 +145,11 @@ bool os_rename(const char *from_path, const char *to_path) {
 
 bool os_remove(const char *path) { return path && unlink(path) == 0; }
 
+std::string os_temp_dir() {
+  const char *tmp = std::getenv("TMPDIR");
+  return tmp && tmp[0] == '/' ? tmp : "/tmp";
+}
+
 FILE *os_temp_stream() { return std::tmpfile(); }
 
 bool os_make_dir(const char *path) { return path && mkdir(path, 0777) == 0; }
@@ -188,33 +219,51 @@ std::string os_program_path() {
   return std::string(self, size_t(n));
 }
 
-bool os_spawn(const std::vector<std::string> &args) {
+bool os_spawn(const std::vector<std::string> &args, const std::vector<std::string> &env) {
   if (args.empty() || args[0].empty()) return false;
-  os_reap();
+#ifdef __EMSCRIPTEN__
+  // A web page starts no programs.
+  (void)env;
+  return false;
+#else
+  watch_children();
+  reap_children();
   std::vector<char *> argv;
   for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
   argv.push_back(nullptr);
-#ifdef __EMSCRIPTEN__
-  // A web page starts no programs.
-  return false;
-#else
+  std::vector<char *> envp;
+  for (char **e = environ; e && *e; e++) {
+    bool replaced = false;
+    for (const std::string &v : env)
+      if (std::strncmp(*e, v.c_str(), v.find('=') + 1) == 0) replaced = true;
+    if (!replaced) envp.push_back(*e);
+  }
+  for (const std::string &v : env) envp.push_back(const_cast<char *>(v.c_str()));
+  envp.push_back(nullptr);
+  // SIGCHLD waits while the slot is taken, so a quick child is not missed.
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setsigmask(&attr, &old);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  children().push_back(pid);
-  return true;
+  int failed = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attr);
+  if (!failed)
+    for (volatile sig_atomic_t &c : children)
+      if (c == 0) {
+        c = sig_atomic_t(pid);
+        break;
+      }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return !failed;
 #endif
 }
 
-void os_reap() {
-  auto &c = children();
-  for (size_t i = 0; i < c.size();) {
-    int status = 0;
-    if (waitpid(c[i], &status, WNOHANG) != 0)
-      c.erase(c.begin() + ptrdiff_t(i));
-    else
-      i++;
-  }
-}
+void os_reap() { reap_children(); }
 
 uint64_t os_monotonic_us() {
   timespec ts{};

@@ -3,6 +3,7 @@
 #include "os.h"
 
 #include <cstring>
+#include <cwchar>
 
 #include <fcntl.h>
 #include <io.h>
@@ -225,6 +226,13 @@ bool os_rename(const char *from_path, const char *to_path) {
 
 bool os_remove(const char *path) { return path && DeleteFileW(wide_path(path).c_str()); }
 
+std::string os_temp_dir() {
+  wchar_t folder[MAX_PATH + 1];
+  DWORD n = GetTempPathW(MAX_PATH + 1, folder);
+  if (n == 0 || n > MAX_PATH) return ".";
+  return narrow(folder);
+}
+
 FILE *os_temp_stream() {
   wchar_t folder[MAX_PATH + 1], name[MAX_PATH + 1];
   DWORD n = GetTempPathW(MAX_PATH + 1, folder);
@@ -324,16 +332,39 @@ std::string os_program_path() {
   }
 }
 
-bool os_spawn(const std::vector<std::string> &args) {
+// The program's environment block with env's entries ("NAME=value") in
+// place of its own of the same names, for CreateProcessW.
+std::wstring environment_with(const std::vector<std::string> &env) {
+  std::vector<std::wstring> add;
+  for (const std::string &v : env) add.push_back(wide(v.c_str()));
+  std::wstring block;
+  if (wchar_t *own = GetEnvironmentStringsW()) {
+    for (const wchar_t *e = own; *e; e += wcslen(e) + 1) {
+      bool replaced = false;
+      for (const std::wstring &v : add)
+        if (_wcsnicmp(e, v.c_str(), v.find(L'=') + 1) == 0) replaced = true;
+      if (!replaced) block.append(e).push_back(L'\0');
+    }
+    FreeEnvironmentStringsW(own);
+  }
+  for (const std::wstring &v : add) block.append(v).push_back(L'\0');
+  block.push_back(L'\0');
+  return block;
+}
+
+bool os_spawn(const std::vector<std::string> &args, const std::vector<std::string> &env) {
   if (args.empty() || args[0].empty()) return false;
   os_reap();
   std::wstring line;
   for (const std::string &a : args) append_quoted(&line, wide(a.c_str()));
+  std::wstring block = env.empty() ? std::wstring() : environment_with(env);
   STARTUPINFOW si;
   std::memset(&si, 0, sizeof si);
   si.cb = sizeof si;
   PROCESS_INFORMATION pi;
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, env.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
+                      env.empty() ? nullptr : block.data(), nullptr, &si, &pi))
+    return false;
   CloseHandle(pi.hThread);
   children().handles.push_back(pi.hProcess);
   return true;

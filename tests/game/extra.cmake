@@ -21,6 +21,21 @@ if(TARGET kettlerain AND KR_TARGET STREQUAL linux)
            COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/scale_real_window_test.sh $<TARGET_FILE:kettlerain>
                    ${KR_RUN_DIR} ${CMAKE_CURRENT_BINARY_DIR}/scale_real_window)
   set_tests_properties(game_scale_real_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180 LABELS "xvfb")
+  # The same on a Wayland compositor: weston nested in a private Xvfb.
+  if(KR_HAVE_WAYLAND)
+    add_test(NAME game_play_wayland
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/play_wayland_test.sh $<TARGET_FILE:kettlerain>
+                     ${KR_RUN_DIR} ${CMAKE_CURRENT_BINARY_DIR}/play_wayland)
+    set_tests_properties(game_play_wayland PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180 LABELS "xvfb;wayland")
+    add_test(NAME game_scale_wayland
+             COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/scale_wayland_test.sh $<TARGET_FILE:kettlerain>
+                     ${KR_RUN_DIR} ${CMAKE_CURRENT_BINARY_DIR}/scale_wayland)
+    set_tests_properties(game_scale_wayland PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180 LABELS "xvfb;wayland")
+  endif()
+  add_test(NAME game_no_display_says_so
+           COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/no_display_test.sh $<TARGET_FILE:kettlerain>
+                   ${CMAKE_CURRENT_BINARY_DIR}/no_display)
+  set_tests_properties(game_no_display_says_so PROPERTIES TIMEOUT 60)
 endif()
 # The scenario screen's test reads the maps from the run folder.
 if(TARGET game_tests AND TARGET kr_maps)

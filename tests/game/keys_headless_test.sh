@@ -134,21 +134,50 @@ echo "ok: red \"War Over\""
 grep -qx 'seed 4242' rec.txt || fail "the recording does not hold the seed"
 normal() { sed -E 's/0x[0-9a-f]+/0x_/g; s/(backgrd= )[0-9a-f]+/\1_/' "$1"; }
 normal log >first.log
-# The war saved in the folder is put back when the replay, which saves a war
-# of its own, ends; without one, the replay leaves none.
+# A replay, which saves a war of its own, plays in a private folder: the
+# war saved here is never written (not even put back), none is made where
+# there was none, and the private folder is gone when it ends.
 rm -f log
 echo "the player's own war" >game.sav
-KR_HOST=headless timeout 120 ./kettlerain --replay rec.txt >replay.out 2>replay.err
+touch -d '2020-01-01 00:00:00' game.sav
+before=$(stat -c '%i %y' game.sav)
+mkdir -p tmp
+TMPDIR=$PWD/tmp KR_HOST=headless timeout 120 ./kettlerain --replay rec.txt >replay.out 2>replay.err
 status=$?
 [ "$status" = 0 ] || { cat replay.err; fail "the replay ended with status $status"; }
 normal log >replay.log
 diff first.log replay.log >replay.diff || fail "the replay's trace differs: $(head -n 20 replay.diff)"
 echo "ok: the replay gives the same trace ($(wc -l <replay.log) lines)"
-[ "$(cat game.sav)" = "the player's own war" ] || fail "the replay did not put back game.sav"
+[ "$(cat game.sav)" = "the player's own war" ] || fail "the replay changed game.sav"
+[ "$(stat -c '%i %y' game.sav)" = "$before" ] || fail "the replay wrote game.sav (put back or not)"
+[ -z "$(ls -A tmp)" ] || fail "the replay left $(ls -A tmp) in TMPDIR"
 rm -f game.sav
-KR_HOST=headless timeout 120 ./kettlerain --replay rec.txt >replay.out 2>replay.err
+TMPDIR=$PWD/tmp KR_HOST=headless timeout 120 ./kettlerain --replay rec.txt >replay.out 2>replay.err
 [ ! -e game.sav ] || fail "the replay left a game.sav behind"
-echo "ok: the player's saved war is kept through a replay"
+echo "ok: the player's saved war is never written by a replay"
+
+# The same recording with CR LF line ends replays the same war.
+sed 's/$/\r/' rec.txt >rec-crlf.txt
+rm -f log
+KR_HOST=headless timeout 120 ./kettlerain --replay rec-crlf.txt >replay.out 2>replay.err ||
+  { cat replay.err; fail "the CR LF replay ended with status $?"; }
+normal log >crlf.log
+diff first.log crlf.log >replay.diff || fail "the CR LF replay's trace differs: $(head -n 20 replay.diff)"
+echo "ok: a recording with CR LF line ends replays the same"
+
+# A replay that cannot play a step (its window is not there) ends with
+# status 2, as does one of a folder, with the reason.
+printf 'seed 1\nwindow No such window\nclick 10 10\n' >lost.txt
+KR_HOST=headless timeout 30 ./kettlerain --replay lost.txt >/dev/null 2>lost.err
+status=$?
+[ "$status" = 2 ] || fail "a replay with a step it could not play ended with status $status"
+grep -q 'no visible window titled No such window' lost.err || fail "no reason given: $(cat lost.err)"
+mkdir -p afolder
+KR_HOST=headless timeout 30 ./kettlerain --replay afolder >/dev/null 2>folder.err
+status=$?
+[ "$status" = 2 ] || fail "--replay of a folder ended with status $status"
+grep -q 'afolder: Is a directory' folder.err || fail "--replay of a folder: $(cat folder.err)"
+echo "ok: a failing replay and a replayed folder end with status 2 and the reason"
 
 # Outside input: a recording may not write files, and bad lines refuse it.
 printf 'seed 1\nshot x.png\n' >evil.txt
@@ -170,7 +199,28 @@ done <<'CASES'
 --bogus|2|kettlerain: unrecognized option '--bogus'
 --scale 0|2|kettlerain: invalid scale '0': a whole number from 1 to 16
 --record /no/such/folder/rec.txt|2|kettlerain: cannot write the recording '/no/such/folder/rec.txt'
+--record /dev/full|2|kettlerain: cannot write the recording '/dev/full'
 --help|0|Usage: kettlerain [OPTION]...
 --version|0|kettlerain 1.0
 CASES
+# The scenario screen's first Tab goes to the computer player: Down then
+# chooses Intelligent, and the map size stays.
+printf 'key n control\nkey tab\nkey down\nkey enter\nclose\n' >tab.txt
+rm -f log
+KR_HOST=headless KR_HOST_SCRIPT=$PWD/tab.txt timeout 30 ./kettlerain >/dev/null 2>tab.err || fail "the Tab war ended with status $?"
+grep -qx "scnscr_newgame:2: cnty_size= 2, intel= 'h'" log ||
+  fail "Tab, Down, Enter started: $(grep scnscr_newgame:2 log)"
+printf 'key n control\nkey tab\nkey tab\nkey down\nkey enter\nclose\n' >tab.txt
+rm -f log
+KR_HOST=headless KR_HOST_SCRIPT=$PWD/tab.txt timeout 30 ./kettlerain >/dev/null 2>tab.err || fail "the Tab war ended with status $?"
+grep -qx "scnscr_newgame:2: cnty_size= 3, intel= 'm'" log ||
+  fail "Tab, Tab, Down, Enter started: $(grep scnscr_newgame:2 log)"
+echo "ok: the first Tab goes to the computer player, the second back to the map size"
+
+# --help names every key the game takes.
+KR_HOST=headless timeout 30 ./kettlerain --help >help.out 2>&1 || fail "--help ended with status $?"
+for key in Ctrl+N Ctrl+L Ctrl+S Ctrl+X Ctrl+H Ctrl+A F11 Shift+Tab "Enter or Space presses OK" "Space places"; do
+  grep -qF "$key" help.out || fail "--help does not name $key"
+done
+echo "ok: --help names every key"
 echo "PASS"

@@ -5,6 +5,8 @@
 
 #include "keys.h"
 #include "options.h"
+#include "scnscr.h"
+#include "screens.h"
 
 namespace {
 
@@ -112,6 +114,52 @@ TEST_F(KeysTest, SpaceTogglesAMarkerAsAClickAndEnterFires) {
   EXPECT_NE(bvf->st, 5);
 }
 
+// Two Enters pressed at once press one button: the second was pressed
+// before the screen it would press was shown. Once shown, a key presses it.
+TEST_F(KeysTest, AKeyPressedBeforeItsScreenWasShownPressesNothing) {
+  enter(board_from(kComp), 2);
+  auto press_twice = [&](int host_key) {
+    for (int i = 0; i < 2; i++) {
+      host_inject_key(win->host_part.window, host_key, 1);
+      host_inject_key(win->host_part.window, host_key, 0);
+    }
+    drain();
+  };
+  press_twice(HOST_KEY_ENTER);
+  EXPECT_EQ(bvf->st, 4) << "Enter fires once";
+  press_twice(HOST_KEY_SPACE);
+  EXPECT_EQ(bvf->st, 5) << "the strike's OK is pressed once";
+  // Enter held down: the repeats are presses without releases.
+  host_inject_key(win->host_part.window, HOST_KEY_ENTER, 1);
+  host_inject_key(win->host_part.window, HOST_KEY_ENTER, 1);
+  drain();
+  host_inject_key(win->host_part.window, HOST_KEY_ENTER, 0);
+  drain();
+  int after_computer = bvf->st;
+  EXPECT_NE(after_computer, 5);
+  EXPECT_EQ(trace().find("hrslt_create"), trace().rfind("hrslt_create")) << "a second strike was fired";
+  key(HOST_KEY_ENTER);
+  EXPECT_NE(bvf->st, after_computer) << "a key pressed on the shown screen presses its button";
+}
+
+// A key that came in before its screen was drawn (it waited in the queue
+// while the screen was made) presses nothing; after the paint one presses START.
+TEST_F(KeysTest, AKeyHandledBeforeItsScreenWasDrawnPressesNothing) {
+  for (const char *m : {"sml.map", "med.map", "lrg.map"})
+    write_text(m, read_text(std::string(KR_RUN_DIR) + "/" + m));
+  // Enter waits in the queue while the screen is made and drawn.
+  host_inject_key(win->host_part.window, HOST_KEY_ENTER, 1);
+  host_inject_key(win->host_part.window, HOST_KEY_ENTER, 0);
+  bvf->st = STATE_INTRO;
+  win_redraw(win);
+  bvf->st = STATE_SCENARIO;
+  scnscr_create(win);
+  drain();
+  EXPECT_EQ(bvf->st, STATE_SCENARIO) << "START was pressed before the screen was shown";
+  key(HOST_KEY_ENTER);
+  EXPECT_NE(bvf->st, STATE_SCENARIO) << "Enter on the shown screen presses START";
+}
+
 TEST_F(KeysTest, KeysOtherScreensIgnoreChangeNothing) {
   enter(board_from(kComp), 3);
   struct { int key; } ignored[] = {{HOST_KEY_TAB}, {HOST_KEY_HOME}, {'A'}, {HOST_KEY_F1 + 10}};
@@ -178,6 +226,27 @@ TEST(Options, CommandLines) {
     EXPECT_EQ(o.seed, k.seed);
     EXPECT_STREQ(o.record ? o.record : "", k.record ? k.record : "");
     EXPECT_STREQ(o.replay ? o.replay : "", k.replay ? k.replay : "");
+  }
+}
+
+TEST(Options, AScaleTooLargeForTheScreenNamesTheLargestThatFits) {
+  struct Case {
+    int width, height, scale;
+    const char *said;  // none: the screen will do
+  } cases[] = {
+      {790, 590, 0, nullptr},
+      {800, 600, 2, nullptr},
+      {789, 600, 0, "Screen resolution must be at least 800x600!"},
+      {800, 589, 1, "Screen resolution must be at least 800x600!"},
+      {640, 480, 3, "Scale 3 is too large for this screen (1920x1440)!\nThe largest scale that fits is 2."},
+      {480, 360, 4, "Scale 4 is too large for this screen (1920x1440)!\nThe largest scale that fits is 2."},
+      {395, 295, 4, "Scale 4 is too large for this screen (1580x1180)!\nThe largest scale that fits is 2."},
+      {394, 295, 2, "Screen resolution must be at least 800x600!"},  // not even scale 1 fits
+      {1000, 300, 4, "Scale 4 is too large for this screen (4000x1200)!\nThe largest scale that fits is 2."},
+  };
+  for (const Case &c : cases) {
+    const char *said = options_screen_problem(c.width, c.height, c.scale);
+    EXPECT_STREQ(said, c.said) << c.width << "x" << c.height << " at scale " << c.scale;
   }
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 std::string data_file(const std::string &name) {
@@ -15,6 +17,30 @@ std::string data_file(const std::string &name) {
 }
 
 }  // namespace
+
+// The help says how many cities a side has: a map's own and the eight added.
+TEST(Maps, TheHelpCountsTheCitiesTheMapsGive) {
+  log_set_enabled(0);
+  std::set<int> counts;
+  for (const char *name : {"sml.map", "med.map", "lrg.map"}) {
+    Scenario s;
+    ASSERT_EQ(read_scnfile(data_file(name).c_str(), &s), 0) << name;
+    for (const MapList *m : {&s.human, &s.comp}) {
+      Board b{};
+      b.dmax = s.rows;
+      b.omax = s.col;
+      scnscr_brd_setup(nullptr, &b, m);
+      counts.insert(count_cities(&b) + 8);
+    }
+  }
+  log_set_enabled(1);
+  std::string said;
+  for (int n : counts) said += (said.empty() ? "" : n == *counts.rbegin() ? " or " : ", ") + std::to_string(n);
+  EXPECT_EQ(said, "9, 10 or 11");
+  const std::string help = read_text(data_file("help.hlp"));
+  EXPECT_NE(help.find("a side has " + said + " cities"), std::string::npos) << "the help does not say " << said;
+  EXPECT_EQ(help.find("Eight cities are hidden on each map"), std::string::npos);
+}
 
 TEST(Maps, ReadAndLeaveRoomForEightCitiesPerSide) {
   struct Case {

@@ -4,6 +4,8 @@
 # File / Exit.
 # Usage: play_real_window_test.sh KETTLERAIN RUNDIR WORKDIR
 set -uo pipefail
+# The host's timing stamps tell the presents apart.
+export KR_HOST_TIMES=1
 . "$(dirname "$0")/game_window.sh"
 
 trace_has '^intro_draw:1:$' 150 || fail "the intro was never drawn"
@@ -13,6 +15,12 @@ echo "window at $X,$Y size ${WIDTH}x$HEIGHT"
 # With no window manager the window stays where the game put it: centred
 # on the 1024x768 screen, (1024 - 788) / 2 across and (768 - 620) / 2 down.
 [ "$X" = 118 ] && [ "$Y" = 74 ] || fail "the window is at $X,$Y, not where the game placed it (118,74)"
+sleep 0.3
+# The first frame goes out once: not before the window is exposed, and not
+# again for the Expose or for the same pixels drawn again.
+presents=$(grep -c '^kr-time [0-9]* present$' demo.err)
+[ "$presents" = 1 ] || fail "the first frame was presented $presents times before any input, not once"
+echo "ok: the first frame presented once"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 sleep 0.3
 at() { xdotool mousemove $((X + $1)) $((Y + $2)) "${@:3}"; }
@@ -44,13 +52,14 @@ sleep 0.3
 import -window root marked.png || fail "the screenshot failed"
 shot=marked.png
 pixel() { screen_pixel "$shot" $((X + $1)) $((Y + $2)); }  # client x y -> RRGGBB
-count() {  # client geometry WxH+x+y, colour -> pixels of that colour
+count() {  # client geometry WxH+x+y, colour -> pixels of that colour (black too:
+  # the other pixels go through a colour no picture uses)
   local g=$1
   local w=${g%%x*} rest=${g#*x}
   local h=${rest%%+*} xy=${rest#*+}
   local x=${xy%%+*} y=${xy#*+}
-  convert "$shot" -crop "${w}x$h+$((X + x))+$((Y + y))" +repage -fill black +opaque "$2" \
-    -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info:
+  convert "$shot" -crop "${w}x$h+$((X + x))+$((Y + y))" +repage -fill '#123457' +opaque "$2" \
+    -fill white -opaque "$2" -fill black -opaque '#123457' -format '%[fx:round(mean*w*h)]' info:
 }
 got=$(pixel 5 40)
 [ "$got" = E0E0E0 ] || fail "the background is #$got, not #E0E0E0"

@@ -12,11 +12,13 @@ set -uo pipefail
 demo_args=(--scale 2 --record rec.txt --seed 99)
 # shellcheck disable=SC2034
 xvfb_screen=1600x1200x24
+# The host's timing stamps tell the presents apart.
+export KR_HOST_TIMES=1
 . "$(dirname "$0")/game_window.sh"
 
 count() {  # file geometry colour -> pixels of that colour
-  convert "$1" -crop "$2" +repage -fill black +opaque "$3" -fill white -opaque "$3" \
-    -format '%[fx:round(mean*w*h)]' info:
+  convert "$1" -crop "$2" +repage -fill '#123457' +opaque "$3" -fill white -opaque "$3" \
+    -fill black -opaque '#123457' -format '%[fx:round(mean*w*h)]' info:
 }
 # Waits until the window is that wide.
 wait_width() {
@@ -32,6 +34,11 @@ window_geometry
 echo "window at $X,$Y size ${WIDTH}x$HEIGHT"
 [ "$WIDTH" = 1556 ] && [ "$HEIGHT" = 1088 ] || fail "the window is ${WIDTH}x$HEIGHT, not 1556x1088"
 echo "ok: the window is 1556 x 1088"
+sleep 0.3
+# Scaled too, the first frame goes out once before any input.
+presents=$(grep -c '^kr-time [0-9]* present$' demo.err)
+[ "$presents" = 1 ] || fail "the first frame was presented $presents times before any input, not once"
+echo "ok: the first frame presented once"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 sleep 0.3
 at() { xdotool mousemove $((X + 2 * $1)) $((Y + 2 * $2)) "${@:3}"; }  # x y at scale 1

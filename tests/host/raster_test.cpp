@@ -159,12 +159,15 @@ TEST_P(EveryCode, MatchesItsDefinitionWithOneBitOperandsAtAnyStart) {
     cs[size_t(x)] = (rng() & 1) ? M : (rng() & M);
     colour_src.set(x, 0, cs[size_t(x)]);
   }
-  const host_colour text = 0x2468AC, bk = 0xF0E1D2;
-  host_set_text_colour(colour.dev, text);
-  host_set_background_colour(colour.dev, bk);
   struct Span { int dx, sx, w; } spans[] = {{0, 0, W}, {3, 5, 380}, {13, 0, 300}, {8, 3, 200}, {7, 9, 1}, {1, 2, 9}};
-  for (uint32_t code = 0; code < 256; code++) {
-    const uint32_t rop = code << 16;
+  // Unusual colours, and black and white, under which glyph ink (clear bits
+  // the brush, set bits kept) takes a way of its own.
+  const host_colour pairs[2][2] = {{0x2468AC, 0xF0E1D2}, {0x000000, M}};
+  for (uint32_t code = 0; code < 512; code++) {
+    const host_colour text = pairs[code / 256][0], bk = pairs[code / 256][1];
+    host_set_text_colour(colour.dev, text);
+    host_set_background_colour(colour.dev, bk);
+    const uint32_t rop = (code & 255) << 16;
     const host_colour p = rng() & M;
     for (const Span& sp : spans) {
       for (int x = 0; x < W; x++) colour.set(x, 0, d0[size_t(x)]);
@@ -188,7 +191,7 @@ TEST_P(EveryCode, MatchesItsDefinitionWithOneBitOperandsAtAnyStart) {
             if (x >= sp.dx && x < sp.dx + sp.w) {
               const size_t at = size_t(x - sp.dx + sp.sx);
               const int sv = from_colour ? cs[at] == M : sbits[at];
-              want = (code >> (pb * 4 + sv * 2 + want)) & 1;
+              want = ((code & 255) >> (pb * 4 + sv * 2 + want)) & 1;
             }
             ASSERT_EQ(mono.at(x, 0), want ? M : 0)
                 << "code " << code << " p " << pb << (from_colour ? " colour" : " one-bit") << " source, start "
@@ -245,7 +248,9 @@ TEST_P(EveryCode, OnePassStampEqualsItsTwoTransfers) {
       {0, 0, W, H, 0, 0, 0x000000, M, false, false},     {5, 1, 250, 3, 3, 0, 0x000000, M, false, false},
       {13, 0, 200, H, 0, 1, 0x00FF00, 0x0F0F0F, false, false}, {1, 0, 9, 2, 7, 3, 0x000000, M, true, false},
       {-4, -2, 120, 9, 290, 2, 0x000000, M, false, false}, {2, 0, 100, H, 0, 0, 0x000000, M, true, false},
-      {0, 0, 64, H, 8, 0, 0x000000, M, false, true},
+      {0, 0, 64, H, 8, 0, 0x000000, M, false, true},       {7, 0, 50, H, 0, 0, 0x000000, M, false, false},
+      {30, 1, 50, 4, 13, 1, 0x00FF00, 0x0F0F0F, false, false}, {3, 0, 8, H, 5, 0, 0x000000, M, false, false},
+      {0, 0, 71, H, 200, 0, 0x000000, M, false, false},
   };
   const host_rect clip_rect{20, 1, 60, 3};
   host_region clip = host_region_create(&clip_rect);
@@ -271,6 +276,31 @@ TEST_P(EveryCode, OnePassStampEqualsItsTwoTransfers) {
   host_region_delete(clip);
   EXPECT_EQ(host_stamp_blt(one.dev, 0, 0, 4, 4, host_device{}, mask.dev, 0, 0), 0);
   EXPECT_EQ(host_stamp_blt(one.dev, 0, 0, 4, 4, sprite.dev, host_device{}, 0, 0), 0);
+}
+
+// Glyph ink on a picture larger than the processor's caches (a 4K
+// window's), which takes a way of its own: mixed bytes, whole runs and row
+// ends at a start inside a byte, through the plain and the wide rows.
+TEST_P(EveryCode, GlyphInkOnALargePicture) {
+  constexpr int W = 1600, H = 1400, N = 380;
+  std::mt19937 rng(23);
+  canvas dst(W, H), mask(N + 16, 1, 1);
+  const std::vector<int> bits = mixed_bits(rng, N + 16);
+  for (int x = 0; x < N + 16; x++) mask.set(x, 0, bits[size_t(x)] ? M : 0);
+  const int y = H - 3, dx = 11, sx = 5;
+  std::vector<host_colour> before(W);
+  for (int x = 0; x < W; x++) {
+    before[size_t(x)] = rng() & M;
+    dst.set(x, y, before[size_t(x)]);
+  }
+  {
+    with_brush b(dst.dev, 0xFF8000);
+    ASSERT_EQ(host_bit_blt(dst.dev, dx, y, N, 1, mask.dev, sx, 0, HOST_ROP_INK), 1);
+  }
+  for (int x = 0; x < W; x++) {
+    const bool inside = x >= dx && x < dx + N, ink = inside && !bits[size_t(x - dx + sx)];
+    ASSERT_EQ(dst.at(x, y), ink ? 0xFF8000u : before[size_t(x)]) << "at " << x;
+  }
 }
 
 TEST(RasterCodes, GlyphInkThroughAOneBitMask) {

@@ -1,17 +1,27 @@
 // Recording a session's input as a script and playing it back; what a
 // recording from someone else may and may not hold; the scale a display gets.
 #include "host_fixture.h"
+#include "host_private.h"
 
+#include "portable.h"
+
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 // The input messages a window gets, as text: type, wparam, position, keys.
 std::vector<std::string> *seen;
+// Characters the window got, when counting them instead.
+std::string *chars;
 
 intptr_t proc(host_window w, uint32_t type, uintptr_t wparam, intptr_t lparam) {
   if (type >= HOST_MSG_KEYDOWN && type <= HOST_MSG_MBUTTONUP && seen) {
@@ -21,6 +31,7 @@ intptr_t proc(host_window w, uint32_t type, uintptr_t wparam, intptr_t lparam) {
                   mouse ? static_cast<long>(lparam) : 0L);
     seen->push_back(line);
   }
+  if (type == HOST_MSG_CHAR && chars) *chars += char(wparam);
   return host_default_proc(w, type, wparam, lparam);
 }
 
@@ -39,6 +50,7 @@ class Recording : public Headless {
   }
   void TearDown() override {
     seen = nullptr;
+    chars = nullptr;
     host_record_stop();
     Headless::TearDown();
   }
@@ -160,6 +172,128 @@ TEST_F(Recording, OutsideRecordingsAreReadWithCare) {
   big += "\n";
   EXPECT_EQ(host_replay_script_data(big.data(), big.size(), 1), 0);
   EXPECT_EQ(host_script_pending(), 1) << "a refused script leaves the one loaded before";
+}
+
+TEST_F(Recording, CrLfLinesReadLikeLfLines) {
+  const std::string lf = "seed 7\nwindow main\nclick 1 2\nkey a shift\ntype Hi there\nwait 5\n";
+  std::string crlf;
+  for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  ASSERT_EQ(host_replay_script_data(lf.data(), lf.size(), 0), 1);
+  play();
+  std::vector<std::string> from_lf = got;
+  got.clear();
+  ASSERT_EQ(host_replay_script_data(crlf.data(), crlf.size(), 0), 1);
+  uint64_t seed = 0;
+  EXPECT_EQ(host_script_seed(&seed), 1);
+  EXPECT_EQ(seed, 7u);
+  play();
+  EXPECT_EQ(got, from_lf);
+  EXPECT_GT(from_lf.size(), 10u);
+}
+
+// Caps Lock and other layouts type characters the US key table does not
+// give for the key: the recording holds the characters, and they come back.
+TEST_F(Recording, CapsLockAndOtherLayoutsReplayTheSameCharacters) {
+  const char *path = "host_record_caps.txt";
+  std::string typed;
+  chars = &typed;
+  ASSERT_EQ(host_record_input(path, 1), 1);
+  struct Press {
+    int key;
+    uint32_t keys, ch;
+  } presses[] = {
+      {'A', 0, 'A'},                  // Caps Lock: A without Shift
+      {'B', HOST_MK_SHIFT, 'b'},      // Caps Lock and Shift
+      {'7', HOST_MK_SHIFT, '/'},      // a layout with '/' on Shift+7
+      {0xBA, 0, 0xFC},                // a layout with u-umlaut where ';' is
+      {0xE5, 0, 0xDF},                // a key of its own: sharp s
+      {'Z', 0, 'y'},                  // y and z swapped
+  };
+  std::string want;
+  for (const Press &p : presses) {
+    hostimpl::set_input_keys(p.keys);
+    hostimpl::queue_input(w, HOST_MSG_KEYDOWN, uintptr_t(p.key), 1, p.ch);
+    hostimpl::queue_input(w, HOST_MSG_KEYUP, uintptr_t(p.key), 0, 0);
+    want += char(p.ch);
+  }
+  hostimpl::set_input_keys(0);
+  drain();
+  host_record_stop();
+  ASSERT_EQ(typed, want) << "typed while recording";
+  typed.clear();
+  ASSERT_EQ(host_replay_recording(path), 1) << read(path);
+  play();
+  EXPECT_EQ(typed, want) << read(path);
+  std::remove(path);
+}
+
+// A recording's length in bytes and steps is bounded, and so is the memory
+// it takes: a long type line is typed a part at a time.
+TEST_F(Recording, ALongTypeLineIsTypedAPartAtATime) {
+  std::string text;
+  for (int i = 0; i < 1000000; i++) text += char('a' + i % 26);
+  std::string script = "window main\ntype " + text + "\n";
+  drain();  // so that the first peek below takes a script step
+  seen = nullptr;
+  std::string typed;
+  chars = &typed;
+  ASSERT_EQ(host_replay_script_data(script.data(), script.size(), 0), 1);
+  host_msg m{};
+  ASSERT_EQ(host_peek_message(&m, 1), 1);
+  EXPECT_EQ(host_script_pending(), 1) << "the whole line was queued at once";
+  host_translate(&m);
+  host_dispatch(&m);
+  play();
+  EXPECT_EQ(typed.size(), text.size());
+  EXPECT_TRUE(typed == text);
+  // Words are counted only on short lines: a long line of another step is
+  // refused before it is split, a long text is not split at all.
+  std::string words = "move 1 2";
+  while (words.size() < 300) words += " shift";
+  EXPECT_EQ(host_replay_script_data(words.data(), words.size(), 0), 0);
+  std::string spaced = "type";
+  for (int i = 0; i < 2000000; i++) spaced += " a";
+  EXPECT_EQ(host_replay_script_data(spaced.data(), spaced.size(), 0), 1);
+}
+
+TEST_F(Recording, AFolderOrAStepWithoutWindowFailsTheReplay) {
+  EXPECT_EQ(host_replay_recording("."), 0);
+  const std::string lost = "window no such window\nclick 1 1\n";
+  ASSERT_EQ(host_replay_script_data(lost.data(), lost.size(), 0), 1);
+  EXPECT_EQ(host_script_failed(), 0);
+  play();
+  EXPECT_EQ(host_script_failed(), 1);
+  const std::string fine = "click 1 1\n";
+  ASSERT_EQ(host_replay_script_data(fine.data(), fine.size(), 0), 1);
+  EXPECT_EQ(host_script_failed(), 0) << "a new script starts afresh";
+}
+
+// A disk that fills up while recording: said once, and the recording stops.
+TEST_F(Recording, ADiskThatFillsUpStopsTheRecordingWithAMessage) {
+#ifdef __linux__
+  const char *path = "host_record_full.txt";
+  auto record_on_a_small_disk = [&]() {
+    rlimit small{};
+    small.rlim_cur = small.rlim_max = 200;
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (!host_record_input(path, 1)) std::exit(3);
+    for (int i = 0; i < 50; i++) host_inject_click(w, HOST_BUTTON_LEFT, i, i, 0);
+    drain();
+    std::exit(0);
+  };
+  EXPECT_EXIT(record_on_a_small_disk(), testing::ExitedWithCode(0),
+              "host: cannot write the recording host_record_full.txt: File too large; recording stopped");
+  std::remove(path);
+#else
+  KR_TEST_LINUX_ONLY("file size limits (setrlimit) and death tests");
+#endif
+}
+
+TEST_F(Recording, AFullDiskIsReported) {
+  if (FILE *full = std::fopen("/dev/full", "w")) std::fclose(full);
+  else GTEST_SKIP() << "no /dev/full";
+  EXPECT_EQ(host_record_input("/dev/full", 1), 0);
 }
 
 TEST(DisplayScale, TheLargestWholeScaleTheDisplayTakes) {

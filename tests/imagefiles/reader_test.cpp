@@ -1,6 +1,8 @@
 // Picture files into Images: kind detection, the GIF, PNG and JPEG readers,
 // hooks, and whole-file GIF images.
 #include "portable.h"
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -603,6 +605,35 @@ TEST(PngReader, BrokenFilesFailCleanly) {
   huge[20] = huge[21] = huge[22] = 0;
   huge[23] = 1;
   EXPECT_EQ(read_bytes(huge, 32), nullptr);
+}
+
+// libpng's warnings and errors are the reader's results, never text on stderr.
+TEST(PngReader, LibpngSaysNothingOnStderr) {
+  PngLayout layout;
+  layout.width = 16;
+  layout.height = 4;
+  layout.srgb = true;
+  Bytes good = png_bytes(layout, rgb_sample);
+  const std::string name = "sRGB";
+  auto at = std::search(good.begin(), good.end(), name.begin(), name.end());
+  ASSERT_NE(at, good.end());
+  Bytes twice(good.begin(), at + 9);  // length, name, one byte, CRC
+  twice.insert(twice.end(), at - 4, at + 9);
+  twice.insert(twice.end(), at + 9, good.end());
+  Bytes flipped = good;
+  flipped[good.size() / 2] ^= 0x55;
+  struct Case {
+    const char *what;
+    const Bytes &bytes;
+    bool reads;
+  } cases[] = {{"a duplicate sRGB chunk (a warning)", twice, true}, {"a broken row (an error)", flipped, false}};
+  for (const Case &c : cases) {
+    testing::internal::CaptureStderr();
+    ImagePtr image = read_bytes(c.bytes, 32);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(image != nullptr, c.reads) << c.what;
+    EXPECT_EQ(said, "") << c.what;
+  }
 }
 
 // ---- JPEG ----

@@ -26,11 +26,36 @@ done
 echo "ok: Depends: $depends"
 dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x"
 for f in usr/games/kettlerain usr/libexec/kettlerain/kettlerain usr/libexec/kettlerain/krhelp \
-         usr/share/kettlerain/sml.map usr/share/applications/kettlerain.desktop usr/share/man/man6/kettlerain.6; do
+         usr/share/kettlerain/sml.map usr/share/applications/kettlerain.desktop usr/share/man/man6/kettlerain.6.gz \
+         usr/share/doc/kettlerain/copyright usr/share/doc/kettlerain/changelog.Debian.gz; do
   [ -e "$work/root/$f" ] || fail "the package has no /$f"
 done
 readelf -S "$work/root/usr/libexec/kettlerain/kettlerain" | grep -q '\.symtab' && fail "the packaged program is not stripped"
 echo "ok: the package's files; the program is stripped"
+# The -dev package's static libraries keep their symbols (programs link with
+# them) and lose their debug sections.
+dev=$(ls "$work"/out/kettlerain-toolkit-dev_*.deb 2>/dev/null | head -n1)
+[ -n "$dev" ] || fail "no kettlerain-toolkit-dev_*.deb in $work/out"
+dpkg-deb -x "$dev" "$work/dev" || fail "dpkg-deb -x $dev"
+lib=$(find "$work/dev" -name libkrtk.a | head -n1)
+[ -n "$lib" ] || fail "the -dev package has no libkrtk.a"
+symbols=$(nm "$lib" 2>/dev/null)
+grep -q ' T _Z7app_new' <<<"$symbols" || fail "libkrtk.a has lost its symbols"
+sections=$(readelf -S "$lib")
+grep -qE '\.debug_|\.comment' <<<"$sections" && fail "libkrtk.a keeps debug or .comment sections"
+echo "ok: $(basename "$dev"): static libraries with symbols, without debug sections"
+# Lintian, where it is installed, finds no error and no warning in either
+# package, nor the hardening, stripping and multiarch notes Debian's own
+# packages are free of.
+if command -v lintian >/dev/null; then
+  lintian -I --tag-display-limit 0 "$deb" "$dev" >"$work/lintian.out" 2>&1
+  bad=$(grep -E '^[EW]: |hardening-no-|unstripped-|binary-has-unneeded-section|static-library-has-unneeded|pkg-config-unavailable' \
+        "$work/lintian.out")
+  [ -z "$bad" ] || fail "lintian: $bad"
+  echo "ok: lintian finds nothing wrong in $(basename "$deb") and $(basename "$dev")"
+else
+  echo "note: lintian is not installed; the packages were not checked by it"
+fi
 printf "key n control\nclose\n" >"$work/script.txt"
 XDG_DATA_HOME=$work/data KR_HOST=headless KR_HOST_SCRIPT=$work/script.txt SDL_AUDIODRIVER=dummy \
   timeout 60 "$work/root/usr/games/kettlerain" >"$work/game.out" 2>&1

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installed desktop entry, AppStream metainfo, icons and manual page:
-# desktop-file-validate and appstreamcli validate (without the network) find
-# nothing to report, every icon is a PNG of its own size with clear corners,
+# desktop-file-validate and appstreamcli validate (with every check it has:
+# the metainfo names no web address, so it needs no network) find nothing to
+# report, every icon is a PNG of its own size with clear corners,
 # and the manual page formats without a warning.
 # Usage: desktop_files_test.sh BUILDDIR WORKDIR
 set -uo pipefail
@@ -21,11 +22,11 @@ out=$(desktop-file-validate "$share/applications/kettlerain.desktop" 2>&1)
 grep -qx 'StartupWMClass=kettlerain' "$share/applications/kettlerain.desktop" || fail "no StartupWMClass=kettlerain"
 grep -qx 'Categories=Game;StrategyGame;' "$share/applications/kettlerain.desktop" || fail "wrong Categories"
 echo "ok: desktop-file-validate"
-out=$(appstreamcli validate --no-net "$share/metainfo/kettlerain.metainfo.xml" 2>&1) ||
+grep -qE 'https?://' "$share/metainfo/kettlerain.metainfo.xml" && fail "the metainfo names a web address"
+out=$(timeout 60 appstreamcli validate "$share/metainfo/kettlerain.metainfo.xml" 2>&1) ||
   fail "appstreamcli validate: $out"
 grep -q '<release version="1.0"' "$share/metainfo/kettlerain.metainfo.xml" || fail "no release 1.0"
-grep -q '<screenshot' "$share/metainfo/kettlerain.metainfo.xml" || fail "no screenshot"
-echo "ok: appstreamcli validate --no-net"
+echo "ok: appstreamcli validate"
 for s in 32 48 64 128 256; do
   icon=$share/icons/hicolor/${s}x${s}/apps/kettlerain.png
   [ "$(identify -format '%m %wx%h' "$icon" 2>/dev/null)" = "PNG ${s}x${s}" ] || fail "$icon is not a ${s}x${s} PNG"
@@ -35,7 +36,7 @@ done
   fail "the icon's corners are not transparent or its middle not opaque"
 echo "ok: icons at 32, 48, 64, 128 and 256"
 if command -v man >/dev/null; then
-  out=$(MANWIDTH=80 man --warnings -l "$share/man/man6/kettlerain.6" 2>&1 >/dev/null)
+  out=$(MANWIDTH=80 man --warnings -l "$share/man/man6/kettlerain.6.gz" 2>&1 >/dev/null)
   [ -z "$out" ] || fail "man page warnings: $out"
   echo "ok: kettlerain.6 formats cleanly"
 fi

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "image.h"
 #include "region.h"
+#include "render_private.h"
 
 namespace {
 
@@ -154,6 +156,63 @@ TEST(ImageCopy, TransparentSourceBlendsNotSkips) {
   gr_del(gd);
   image_free(src);
   image_free(dst);
+}
+
+// Byte k of `over` laid on `keep` at transparency t, from the definition:
+// over_k + (keep_k - over_k) * t / 256, truncated toward zero.
+Colour blended(Colour keep, Colour over, int t) {
+  Colour r = 0;
+  for (int k = 0; k < 4; k++) {
+    const int o = int(over >> (8 * k)) & 255, d = int(keep >> (8 * k)) & 255;
+    r |= Colour(o + (d - o) * t / 256) << (8 * k);
+  }
+  return r;
+}
+
+// Translucent fills and copies over rows long enough for the vector rows,
+// at starts and lengths that leave ends, through the 128-bit rows and (where
+// the processor has them) the 256-bit ones: every pixel as the definition
+// gives it, opaque source pixels copied, pixels outside the rectangle kept.
+TEST(ImageBlend, RowsMatchTheDefinitionAtAnyLength) {
+  std::mt19937 rng(5);
+  constexpr int W = 61, H = 3;
+  const int alphas[] = {0, 1, 127, 128, 200, 254, 255};
+  for (bool wide : {false, true}) {
+    render_allow_wide_rows(wide);
+    for (int x0 : {0, 3}) {
+      for (int w : {1, 4, 9, 16, 31, 58}) {
+        Image *dst = image_create(W, H, 32), *src = image_create(W, H, 32);
+        std::vector<Colour> start(size_t(W) * H);
+        for (int i = 0; i < W * H; i++) {
+          start[size_t(i)] = Colour(rng());
+          dst->rows32[i / W][i % W] = start[size_t(i)];
+          // Runs of opaque pixels between translucent ones.
+          const int t = (i / 8) % 3 == 0 ? 0 : alphas[rng() % 7];
+          src->rows32[i / W][i % W] = (Colour(rng()) & 0xFFFFFF00u) | Colour(t);
+        }
+        Graphics *gd = gr_new_image(dst), *gs = gr_new_image(src);
+        const int fill_ts[] = {1, 64, 128, 200, 254};
+        const Colour fill = colour_trgb(fill_ts[w % 5], 200, 100, 50);
+        gr_set_colour(gd, fill);
+        gd->fill_rect(gd, x0, 0, w, 2);
+        gd->copy_area(gd, x0, 1, gs, x0, 1, w, 2);
+        for (int y = 0; y < H; y++)
+          for (int x = 0; x < W; x++) {
+            Colour want = start[size_t(y) * W + x];
+            const bool inside = x >= x0 && x < x0 + w;
+            if (inside && y < 2) want = blended(want, fill, colour_t(fill));
+            if (inside && y >= 1) want = blended(want, src->rows32[y][x], colour_t(src->rows32[y][x]));
+            ASSERT_EQ(dst->rows32[y][x], want) << (wide ? "wide" : "plain") << " rows, start " << x0 << " width "
+                                               << w << " at " << x << "," << y;
+          }
+        gr_del(gd);
+        gr_del(gs);
+        image_free(dst);
+        image_free(src);
+      }
+    }
+  }
+  render_allow_wide_rows(true);
 }
 
 TEST(ImageCopy, NegativeWidthAndCutToTheSource) {

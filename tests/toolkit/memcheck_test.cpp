@@ -1,6 +1,7 @@
 #include "portable.h"
 #include "mem.h"
 #include "mem_private.h"
+#include "image.h"
 #include "run_folder.h"
 
 #include <gtest/gtest.h>
@@ -289,4 +290,29 @@ TEST_F(CheckedTest, OutOfMemoryAborts) {
   std::vector<std::string> expected = log_header_tail(mem_state.alloc_calls + 1, mem_state.realloc_calls, mem_state.free_calls);
   expected.push_back("  app_alloc: ran out of memory.");
   EXPECT_EQ(log_tail(expected.size()), expected);
+}
+
+// An image's rows lie in one block: three allocations (record, row array,
+// block) for any height. A row a caller puts in of its own is freed with
+// the image, and so is every row of an image built around the caller's own
+// rows, which has no block.
+TEST_F(CheckedTest, ImageRowsInOneBlockAndRowsOfTheCallersOwn) {
+  Image *image = image_create(100, 50, 32);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(allocs(), 3);
+  for (int32_t y = 1; y < 50; y++) ASSERT_GE(image->rows32[y] - image->rows32[y - 1], 100) << "row " << y;
+  image->rows32[7] = static_cast<Colour *>(mem_alloc(100 * sizeof(Colour)));  // the caller's own row
+  for (int32_t y = 0; y < 50; y++)
+    for (int32_t x = 0; x < 100; x++) image->rows32[y][x] = Colour(x + y);
+  image_free(image);
+  EXPECT_EQ(mem_bytes_in_use(), 0);
+
+  auto *own = static_cast<Image *>(mem_alloc_zero(sizeof(Image)));
+  own->depth = 8;
+  own->width = 10;
+  own->height = 3;
+  own->rows8 = static_cast<uint8_t **>(mem_alloc(3 * long(sizeof(uint8_t *))));
+  for (int y = 0; y < 3; y++) own->rows8[y] = static_cast<uint8_t *>(mem_alloc_zero(10));
+  image_free(own);
+  EXPECT_EQ(mem_bytes_in_use(), 0);
 }

@@ -5,6 +5,7 @@
 #include "x_errors.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +46,15 @@ struct sdl_state {
   bool audio_tried = false;  // audio starts with the first sound
   bool audio = false;
   int scale = 1;  // every window shown this many times larger
+  // On X11 a window's content is the server's to lose until its first
+  // Expose: presents wait for it (see present). By SDL window id, the time
+  // it was shown.
+  bool x11 = false;
+  std::unordered_map<uint32_t, uint32_t> unexposed;
+  // Exposes already queued when a whole present went out, which that
+  // present has answered: they ask for nothing more.
+  std::unordered_map<uint32_t, int> answered;
+  std::unordered_map<uint32_t, bool> centred;  // SDL window id -> centred by its real frame
 };
 
 sdl_state& st() {
@@ -155,7 +165,10 @@ intptr_t client_xy(host_window h, int x, int y) {
 bool scaled_size_changed(window_obj& w, host_window h, int width, int height) {
   SDL_Window* sw = static_cast<SDL_Window*>(w.backend);
   if (!scaled(sw)) return false;
-  window_damage_all(w);
+  // Shown at another size, the picture goes out whole (present sees the
+  // new surface); the size it is shown at already asks for nothing.
+  auto it = st().shown.find(SDL_GetWindowID(sw));
+  if (it == st().shown.end() || it->second.w != width || it->second.h != height) window_damage_all(w);
   if (!full_screen(sw)) window_resized(w, h, std::max(1, width / st().scale), std::max(1, height / st().scale));
   return true;
 }
@@ -194,7 +207,10 @@ void apply_class_name() {
 // changes; a program started waits for the helpers, and a forked child
 // removes it at once, so none inherits it.
 void start_font_helpers() {
-  bool skip_compose = !std::getenv("XCOMPOSEFILE");
+  // Only for X11: on SDL's other drivers xkbcommon reads the variable too,
+  // and complains of an empty table.
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  bool skip_compose = !std::getenv("XCOMPOSEFILE") && (!driver || std::strcmp(driver, "x11") == 0);
   if (skip_compose) setenv("XCOMPOSEFILE", "/dev/null", 1);
   fonts_warm_up();
   if (skip_compose) after_fonts_warm_up([] { unsetenv("XCOMPOSEFILE"); });
@@ -227,10 +243,15 @@ bool start() {
   // Like the windows the toolkit was made for, a window does not capture the
   // mouse: a release outside it is not seen.
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+  // Wayland has a backend of its own (SDL's shows no window without
+  // OpenGL): SDL reaches X11 only, unless someone names a driver.
+  if (!SDL_getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (!init_video()) return false;
   // SDL falls back to drivers that show nothing; without a display there is
   // no window system, unless someone asked for such a driver by name.
   const char* driver = SDL_GetCurrentVideoDriver();
+  // SDL's Wayland driver draws frames with libdecor, whose plugin keeps fontconfig's caches.
+  if (driver && std::strcmp(driver, "wayland") == 0) fonts_share_fontconfig();
   bool invisible = !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
                    std::strcmp(driver, "evdev") == 0;
   if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
@@ -238,6 +259,7 @@ bool start() {
     return false;
   }
   SDL_StopTextInput();
+  st().x11 = driver && std::strcmp(driver, "x11") == 0;
   st().scale = choose_scale();
   return true;
 }
@@ -302,8 +324,13 @@ void window_created(window_obj& w, host_window h) {
   if (!(w.style & HOST_STYLE_CAPTION)) flags |= SDL_WINDOW_BORDERLESS;
   if (w.style & HOST_STYLE_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
   const int n = st().scale;
+  // A dialog is typed as one for the X11 window manager, which then gives
+  // it no minimise or maximise box (SDL 2.0.22 and later; older ones ignore it).
+  const bool dialog = w.style & HOST_STYLE_DIALOG;
+  if (dialog) SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
   SDL_Window* sw = SDL_CreateWindow(w.title.c_str(), w.client.x * n, w.client.y * n, w.client.w * n,
                                     w.client.h * n, flags);
+  if (dialog) SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "");
   w.backend = sw;
   if (sw) st().by_id[SDL_GetWindowID(sw)] = h;
   apply_icon(sw);
@@ -314,25 +341,37 @@ void window_destroyed(window_obj& w) {
   if (SDL_Window* sw = sdl_of(w)) {
     st().by_id.erase(SDL_GetWindowID(sw));
     st().shown.erase(SDL_GetWindowID(sw));
+    st().unexposed.erase(SDL_GetWindowID(sw));
+    st().answered.erase(SDL_GetWindowID(sw));
+    st().centred.erase(SDL_GetWindowID(sw));
     SDL_DestroyWindow(sw);
   }
   w.backend = nullptr;
 }
 
-// Where rows y0 .. y1 - 1 of the framebuffer and the surface differ within
-// columns bx .. bx + bw - 1: columns *x0 .. *x1 - 1 of rows *r0 .. *r1 - 1;
-// false when they are equal there.
-bool band_changes(const picture& fb, const SDL_Surface* s, int bx, int bw, int y0, int y1, int* x0, int* x1,
-                  int* r0, int* r1) {
+// Where rows y0 .. y1 - 1 of the framebuffer and the surface, which shows
+// it in view v, differ within columns bx .. bx + bw - 1: columns *x0 .. *x1
+// - 1 of rows *r0 .. *r1 - 1; false when they are equal there. Scaled, each
+// block's first pixel stands for it.
+bool band_changes(const picture& fb, const SDL_Surface* s, const view& v, int bx, int bw, int y0, int y1, int* x0,
+                  int* x1, int* r0, int* r1) {
+  const int n = v.scale;
   int lo = bx + bw, hi = bx;
   *r0 = -1;
   for (int y = y0; y < y1; y++) {
     const uint32_t* a = fb.mem.data() + size_t(y) * size_t(fb.stride / 4);
-    const uint32_t* b = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch));
-    if (std::memcmp(a + bx, b + bx, size_t(bw) * 4) == 0) continue;
+    const uint32_t* b = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) +
+                                                          size_t(v.y + y * n) * size_t(s->pitch)) + v.x;
+    auto same = [&](int x) { return a[x] == b[size_t(x) * size_t(n)]; };
+    if (n == 1 ? std::memcmp(a + bx, b + bx, size_t(bw) * 4) == 0 : [&] {
+          for (int x = bx; x < bx + bw; x++)
+            if (!same(x)) return false;
+          return true;
+        }())
+      continue;
     int l = bx, r = bx + bw;
-    while (a[l] == b[l]) l++;
-    while (a[r - 1] == b[r - 1]) r--;
+    while (same(l)) l++;
+    while (same(r - 1)) r--;
     lo = std::min(lo, l);
     hi = std::max(hi, r);
     if (*r0 < 0) *r0 = y;
@@ -344,14 +383,14 @@ bool band_changes(const picture& fb, const SDL_Surface* s, int bx, int bw, int y
 }
 
 // The parts of box where the framebuffer differs from a surface of its own
-// format, as a few rectangles: one per band of rows, neighbouring bands
+// format that shows it in view v, as a few rectangles: one per band of rows, neighbouring bands
 // with overlapping columns merged.
-std::vector<host_rect> changed_rects(const picture& fb, const SDL_Surface* s, const host_rect& box) {
+std::vector<host_rect> changed_rects(const picture& fb, const SDL_Surface* s, const view& v, const host_rect& box) {
   constexpr int kBand = 16;
   std::vector<host_rect> out;
   for (int y = box.y; y < box.y + box.h; y += kBand) {
     int x0, x1, r0, r1;
-    if (!band_changes(fb, s, box.x, box.w, y, std::min(box.y + box.h, y + kBand), &x0, &x1, &r0, &r1)) continue;
+    if (!band_changes(fb, s, v, box.x, box.w, y, std::min(box.y + box.h, y + kBand), &x0, &x1, &r0, &r1)) continue;
     host_rect r{x0, r0, x1 - x0, r1 - r0};
     if (!out.empty()) {
       host_rect& last = out.back();
@@ -417,18 +456,62 @@ void check_shown(const picture& fb, SDL_Surface* s, const view& v, const host_re
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 
+// The next present sends the whole framebuffer again.
+void show_all_again(SDL_Window* sw) {
+  auto it = st().shown.find(SDL_GetWindowID(sw));
+  if (it != st().shown.end()) it->second.stale = true;
+}
+
+// How long a shown window waits for its first Expose before it is presented
+// all the same.
+constexpr uint32_t kExposeWait = 200;  // ms
+
+// The Expose events of window id that the window system has sent so far and
+// that are not yet handled.
+int queued_exposes(uint32_t id) {
+  SDL_PumpEvents();
+  SDL_Event queued[64];
+  const int n = SDL_PeepEvents(queued, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  int exposes = 0;
+  for (int i = 0; i < n; i++)
+    exposes += queued[i].window.windowID == id && queued[i].window.event == SDL_WINDOWEVENT_EXPOSED;
+  return exposes;
+}
+
 // Shows the framebuffer's changes since the last present: only the
 // rectangles drawing recorded, scaled to the view; everything when the
 // surface or the view is new, or the window lost what it showed. Damage
 // too scattered to keep apart is compared with what the surface holds, so
 // that only what differs goes out.
+//
+// On X11 a window just shown is not presented until its first Expose has
+// come (or kExposeWait has passed): what is sent before may be lost, and
+// the Expose would send it all again. A whole present answers the Exposes
+// already queued, which then ask for nothing more, so that a start shows
+// its first frame once.
 void present(window_obj& w) {
   SDL_Window* sw = sdl_of(w);
   if (!sw) return;
+  const uint32_t id = SDL_GetWindowID(sw);
+  int exposes = -1;  // queued, when counted
+  if (auto u = st().unexposed.find(id); u != st().unexposed.end()) {
+    exposes = queued_exposes(id);
+    if (exposes == 0 && SDL_GetTicks() - u->second < kExposeWait) {
+      show_all_again(sw);  // drawing so far goes out whole with the first present
+      return;
+    }
+    st().unexposed.erase(u);
+  }
   pages().wait();
   SDL_Surface* s = SDL_GetWindowSurface(sw);
-  if (!s) return;
-  shown_state& shown = st().shown[SDL_GetWindowID(sw)];
+  if (!s) {
+    static bool said = false;
+    const char* why = SDL_GetError();
+    if (!said) std::fprintf(stderr, "host: a window cannot be shown: SDL gives it no surface%s%s\n", *why ? ": " : "", why);
+    said = true;
+    return;
+  }
+  shown_state& shown = st().shown[id];
   const view v = view_of(sw, w, s->w, s->h);
   const int n = v.scale;
   // The part of the framebuffer the surface has room for.
@@ -436,15 +519,27 @@ void present(window_obj& w) {
   const bool whole = shown.stale || w.damage_all || shown.surface != s || shown.w != s->w || shown.h != s->h ||
                      !(shown.v == v);
   std::vector<host_rect> rects;
+  // Damage too scattered to keep apart, or a quarter of the window or more
+  // (a screen drawn again, often as it was), is compared with the surface.
+  int64_t damaged = 0;
+  int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+  for (const host_rect& r : w.damage) {
+    damaged += int64_t(r.w) * r.h;
+    x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+    x1 = std::max(x1, r.x + r.w), y1 = std::max(y1, r.y + r.h);
+  }
+  const host_rect box = w.damage.empty() ? host_rect{} : host_rect{x0, y0, x1 - x0, y1 - y0};
+  const bool compare = (w.damage_rough || damaged * 4 >= int64_t(room.w) * room.h) &&
+                       s->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(s);
   if (whole) {
     rects.push_back(room);
-  } else if (w.damage_rough && n == 1 && s->format->format == SDL_PIXELFORMAT_RGB888 && !SDL_MUSTLOCK(s)) {
-    rects = changed_rects(window_pixels(w), s, rect_intersect(w.damage[0], room));
+  } else if (compare) {
+    rects = changed_rects(window_pixels(w), s, v, rect_intersect(box, room));
   } else {
     for (const host_rect& r : w.damage)
       if (host_rect q = rect_intersect(r, room); !rect_empty(q)) rects.push_back(q);
   }
-  if (whole && (n != 1 || room.w < s->w || room.h < s->h)) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+  if (whole && (room.w * n < s->w || room.h * n < s->h)) SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
   if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
   std::vector<uint32_t> wide;
   std::vector<SDL_Rect> sent;
@@ -454,19 +549,14 @@ void present(window_obj& w) {
     sent.push_back(SDL_Rect{v.x + r.x * n, v.y + r.y * n, r.w * n, r.h * n});
   }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  if (whole && st().x11) st().answered[id] = exposes >= 0 ? exposes : queued_exposes(id);
   if (whole)
     SDL_UpdateWindowSurface(sw);
   else if (!sent.empty())
     SDL_UpdateWindowSurfaceRects(sw, sent.data(), int(sent.size()));
   shown = shown_state{s, s->w, s->h, v, false};
   if (check_presents()) check_shown(window_pixels(w), s, v, room);
-  time_note("present");
-}
-
-// The next present sends the whole framebuffer again.
-void show_all_again(SDL_Window* sw) {
-  auto it = st().shown.find(SDL_GetWindowID(sw));
-  if (it != st().shown.end()) it->second.stale = true;
+  if (whole || !sent.empty()) time_note("present");
 }
 
 void window_shown(window_obj& w, bool shown) {
@@ -477,13 +567,20 @@ void window_shown(window_obj& w, bool shown) {
     apply_icon(sw);
     apply_owner(w);
     show_all_again(sw);
+    if (st().x11) st().unexposed[SDL_GetWindowID(sw)] = SDL_GetTicks();
     SDL_ShowWindow(sw);
     SDL_RaiseWindow(sw);
+    // The window system's first word on the shown window's size makes SDL
+    // give it a new surface: taken now, before the surface's pages are made
+    // ready, so that the first present writes the surface made ready.
+    SDL_PumpEvents();
     // A surface not yet presented gets its pages made ready.
     auto it = st().shown.find(SDL_GetWindowID(sw));
     SDL_Surface* s = SDL_GetWindowSurface(sw);
     if (s && (it == st().shown.end() || it->second.surface != s)) pages().ready(s);
   } else {
+    st().unexposed.erase(SDL_GetWindowID(sw));
+    st().answered.erase(SDL_GetWindowID(sw));
     SDL_HideWindow(sw);
   }
 }
@@ -501,7 +598,10 @@ void window_framed(window_obj& w) {
   // where it should be is not moved.
   int cx = 0, cy = 0;
   SDL_GetWindowPosition(sw, &cx, &cy);
-  if (cx != w.client.x * n || cy != w.client.y * n) SDL_SetWindowPosition(sw, w.client.x * n, w.client.y * n);
+  if (cx != w.client.x * n || cy != w.client.y * n) {
+    SDL_SetWindowPosition(sw, w.client.x * n, w.client.y * n);
+    x_update_position_hint(sw);
+  }
   int cw = 0, ch = 0;
   SDL_GetWindowSize(sw, &cw, &ch);
   if (cw != w.client.w * n || ch != w.client.h * n) SDL_SetWindowSize(sw, w.client.w * n, w.client.h * n);
@@ -583,6 +683,26 @@ int host_key_of(SDL_Keycode sym, uint32_t* ch) {
   return 0;
 }
 
+// A centred window (HOST_STYLE_CENTRED) is placed by the frame the window
+// manager really draws as soon as it says how thick that is, once: the
+// frame metrics the program centred it with are only a guess.
+void centre_by_real_frame(window_obj& w, SDL_Window* sw) {
+  if (!(w.style & HOST_STYLE_CENTRED) || full_screen(sw)) return;
+  bool& done = st().centred[SDL_GetWindowID(sw)];
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (done || SDL_GetWindowBordersSize(sw, &top, &left, &bottom, &right) != 0 || top + left + bottom + right == 0)
+    return;
+  done = true;
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return;
+  int cw = 0, ch = 0;
+  SDL_GetWindowSize(sw, &cw, &ch);
+  int x = std::max(left, (mode.w - (cw + left + right)) / 2 + left);
+  int y = std::max(top, (mode.h - (ch + top + bottom)) / 2 + top);
+  SDL_SetWindowPosition(sw, x, y);
+  x_update_position_hint(sw);
+}
+
 void handle_window_event(const SDL_WindowEvent& e) {
   host_window h = window_for(e.windowID);
   window_obj* w = win(h);
@@ -602,15 +722,25 @@ void handle_window_event(const SDL_WindowEvent& e) {
       w->client.y = e.data2 / st().scale;
       w->frame.x = sat32(w->frame.x + dx);
       w->frame.y = sat32(w->frame.y + dy);
+      if (SDL_Window* sw = sdl_of(*w)) centre_by_real_frame(*w, sw);
       break;
     }
     case SDL_WINDOWEVENT_MINIMIZED: window_state(*w, h, HOST_SIZE_MINIMISED); break;
     case SDL_WINDOWEVENT_MAXIMIZED: window_state(*w, h, HOST_SIZE_MAXIMISED); break;
     case SDL_WINDOWEVENT_RESTORED: window_state(*w, h, HOST_SIZE_RESTORED); break;
-    case SDL_WINDOWEVENT_EXPOSED:
-      if (SDL_Window* sw = sdl_of(*w)) show_all_again(sw);
+    case SDL_WINDOWEVENT_EXPOSED: {
+      st().unexposed.erase(e.windowID);
+      SDL_Window* sw = sdl_of(*w);
+      if (sw) centre_by_real_frame(*w, sw);
+      // An Expose that came before the last whole present is answered.
+      if (auto a = st().answered.find(e.windowID); a != st().answered.end() && a->second > 0) {
+        a->second--;
+        break;
+      }
+      if (sw) show_all_again(sw);
       window_damage_all(*w);
       break;
+    }
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       set_active(h);
       host_post_message(h, HOST_MSG_SETFOCUS, 0, 0);
@@ -692,6 +822,12 @@ void handle(const SDL_Event& e) {
 bool take_events(int timeout_ms) {
   SDL_Event e;
   bool got = false;
+  // A window waiting for its first Expose waits no longer than kExposeWait.
+  const uint32_t now = SDL_GetTicks();
+  for (const auto& [id, since] : st().unexposed) {
+    const int left = int(std::max<int64_t>(1, int64_t(since) + kExposeWait - now));
+    if (timeout_ms < 0 || left < timeout_ms) timeout_ms = left;
+  }
   if (timeout_ms < 0) {
     if (!SDL_WaitEvent(&e)) return false;
     handle(e);
@@ -703,6 +839,15 @@ bool take_events(int timeout_ms) {
   while (SDL_PollEvent(&e)) {
     handle(e);
     got = true;
+  }
+  for (auto u = st().unexposed.begin(); u != st().unexposed.end();) {
+    window_obj* w = win(window_for(u->first));
+    if (SDL_GetTicks() - u->second < kExposeWait || !w) {
+      ++u;
+      continue;
+    }
+    u = st().unexposed.erase(u);
+    window_damage_all(*w);  // no Expose came: shown all the same
   }
   for (host_window h : window_order()) {
     window_obj* w = win(h);
@@ -808,3 +953,4 @@ const backend_ops& sdl_backend() {
 }
 
 }  // namespace hostimpl
+

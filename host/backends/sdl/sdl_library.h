@@ -13,6 +13,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 // Every SDL function the sdl backend calls.
 #define KR_SDL_FUNCTIONS(X) \
@@ -29,12 +30,15 @@
   X(SDL_GetCurrentVideoDriver) \
   X(SDL_GetDesktopDisplayMode) \
   X(SDL_GetDisplayDPI) \
+  X(SDL_GetError) \
   X(SDL_GetTicks) \
+  X(SDL_GetWindowBordersSize) \
   X(SDL_GetWindowFlags) \
   X(SDL_GetWindowID) \
   X(SDL_GetWindowPosition) \
   X(SDL_GetWindowSize) \
   X(SDL_GetWindowSurface) \
+  X(SDL_GetWindowWMInfo) \
   X(SDL_HasClipboardText) \
   X(SDL_HideWindow) \
   X(SDL_InitSubSystem) \
@@ -44,7 +48,9 @@
   X(SDL_MapRGB) \
   X(SDL_OpenAudioDevice) \
   X(SDL_PauseAudioDevice) \
+  X(SDL_PeepEvents) \
   X(SDL_PollEvent) \
+  X(SDL_PumpEvents) \
   X(SDL_QueueAudio) \
   X(SDL_Quit) \
   X(SDL_RaiseWindow) \

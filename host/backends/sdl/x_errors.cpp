@@ -13,7 +13,9 @@
 
 #include <cstdio>
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace hostimpl {
 
@@ -21,10 +23,14 @@ namespace {
 
 using error_handler = int (*)(Display*, XErrorEvent*);
 using error_text = int (*)(Display*, int, char*, int);
+using get_hints = Status (*)(Display*, Window, XSizeHints*, long*);
+using set_hints = void (*)(Display*, Window, XSizeHints*);
 
 struct x_errors {
   error_handler fatal = nullptr;  // Xlib's own, or whatever was set before
   error_text text = nullptr;
+  get_hints get = nullptr;
+  set_hints set = nullptr;
   bool tried = false;
 };
 
@@ -55,9 +61,25 @@ void catch_x_errors() {
   }
   auto set = reinterpret_cast<error_handler (*)(error_handler)>(SDL_LoadFunction(xlib, "XSetErrorHandler"));
   s.text = reinterpret_cast<error_text>(SDL_LoadFunction(xlib, "XGetErrorText"));
+  s.get = reinterpret_cast<get_hints>(SDL_LoadFunction(xlib, "XGetWMNormalHints"));
+  s.set = reinterpret_cast<set_hints>(SDL_LoadFunction(xlib, "XSetWMNormalHints"));
   if (!set) return;
   error_handler before = set(on_x_error);
   s.fatal = before == on_x_error ? nullptr : before;
+}
+
+void x_update_position_hint(SDL_Window* sw) {
+  x_errors& s = xe();
+  if (!sw || !s.get || !s.set) return;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(sw, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XSizeHints hints{};
+  long supplied = 0;
+  if (!s.get(info.info.x11.display, info.info.x11.window, &hints, &supplied)) return;
+  if (!(hints.flags & (USPosition | PPosition))) return;
+  SDL_GetWindowPosition(sw, &hints.x, &hints.y);
+  s.set(info.info.x11.display, info.info.x11.window, &hints);
 }
 
 }  // namespace hostimpl
