@@ -28,7 +28,7 @@ void jump_out(j_common_ptr cinfo) {
 // Decodes a whole file through the manager with these limits; libjpeg's
 // error code, or 0 when it decoded. `rows_zero` tells whether a whole-image
 // array asked for zeroed was zero when first read.
-int decode(const Bytes &file, size_t max_block, long max_memory, bool *rows_zero = nullptr) {
+int decode(const Bytes &file, size_t max_block, long max_memory, bool *rows_zero = nullptr, bool two_arrays = false) {
   static Decoder d;  // static: nothing of it lives in registers across the jump
   d = Decoder{};
   d.cinfo.err = jpeg_std_error(&d.err);
@@ -43,6 +43,8 @@ int decode(const Bytes &file, size_t max_block, long max_memory, bool *rows_zero
   if (rows_zero) {
     jvirt_sarray_ptr a = d.cinfo.mem->request_virt_sarray(reinterpret_cast<j_common_ptr>(&d.cinfo), JPOOL_IMAGE, TRUE,
                                                           100, 10, 10);
+    if (two_arrays)
+      d.cinfo.mem->request_virt_sarray(reinterpret_cast<j_common_ptr>(&d.cinfo), JPOOL_IMAGE, FALSE, 100, 10, 10);
     d.cinfo.mem->realize_virt_arrays(reinterpret_cast<j_common_ptr>(&d.cinfo));
     JSAMPARRAY rows = d.cinfo.mem->access_virt_sarray(reinterpret_cast<j_common_ptr>(&d.cinfo), a, 0, 10, TRUE);
     *rows_zero = true;
@@ -85,4 +87,6 @@ TEST(JpegMemory, WholeImageArraysAskedForZeroedAreZeroAndBounded) {
   bool zero = false;
   EXPECT_EQ(decode(jpeg_bytes(8, 8, 3, false, sample), size_t(1) << 30, 1L << 30, &zero), JERR_BAD_VIRTUAL_ACCESS);
   EXPECT_TRUE(zero);
+  // Each of two arrays fits the budget, both together do not.
+  EXPECT_EQ(decode(jpeg_bytes(8, 8, 3, false, sample), size_t(1) << 30, 1500, &zero, true), JERR_NO_BACKING_STORE);
 }
