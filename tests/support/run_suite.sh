@@ -14,8 +14,11 @@ shift 2
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kr-suite.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 marker=$scratch/running out=$scratch/output
-GTEST_COLOR=no TEST_PREMATURE_EXIT_FILE=$marker "$emulator" "$program" "$@" 2>&1 | tee "$out"
-status=${PIPESTATUS[0]}
+# Into a file, not a pipe: a process the program leaves behind (Wine's
+# server, a program it started) may hold its output open long after it ends.
+GTEST_COLOR=no TEST_PREMATURE_EXIT_FILE=$marker "$emulator" "$program" "$@" > "$out" 2>&1 < /dev/null
+status=$?
+cat "$out"
 if ! grep -q '^\[==========\] .* ran\.' "$out" && [ "$status" = 0 -o "$status" = 77 ]; then
   echo "run_suite: $(basename "$program") never said its tests ran (status $status)"
   exit 1
