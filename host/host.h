@@ -66,15 +66,16 @@ enum host_backend : int {
   HOST_BACKEND_SDL = 1,       // real windows through SDL on X11
   HOST_BACKEND_HEADLESS = 2,
   HOST_BACKEND_WAYLAND = 3,   // real windows on a Wayland compositor
+  HOST_BACKEND_WEB = 4,       // canvases on a web page (programs built with emscripten)
 };
 
 // Starts the backend named by the environment variable KR_HOST ("sdl",
-// "wayland" or "headless"). Without one, real windows: on a Wayland
+// "wayland", "headless" or "web"). Without one, real windows: on a Wayland
 // compositor when the session is Wayland's (WAYLAND_DISPLAY or
 // XDG_SESSION_TYPE=wayland) and it can be reached, else through sdl on X11;
-// KR_VIDEO=x11 or KR_VIDEO=wayland chooses by hand. Returns the backend
-// started, or HOST_BACKEND_NONE when none could start (no display).
-// Calling it while a backend runs returns that backend.
+// KR_VIDEO=x11 or KR_VIDEO=wayland chooses by hand; in a web page, the page.
+// Returns the backend started, or HOST_BACKEND_NONE when none could start
+// (no display). Calling it while a backend runs returns that backend.
 host_backend host_start();
 // Starts the given backend (HOST_BACKEND_NONE starts nothing). Same result.
 host_backend host_start_backend(host_backend which);

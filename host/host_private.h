@@ -305,10 +305,14 @@ struct backend_ops {
   bool (*clipboard_get)(std::string& out);
   void (*sound_play)(const wav_data& w);
   void (*sound_stop)();
+  // Shows the help file at the keyword's topic itself; null when the help
+  // viewer is a program of its own.
+  bool (*help_open)(const char* file, const char* keyword);
 };
 
 const backend_ops& sdl_backend();
 const backend_ops& headless_backend();
+const backend_ops& web_backend();
 const backend_ops& wayland_backend();  // where the build has Wayland (KR_HAVE_WAYLAND)
 const backend_ops* backend();  // null when none runs
 host_backend backend_kind();

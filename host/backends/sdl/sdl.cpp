@@ -948,7 +948,8 @@ const backend_ops& sdl_backend() {
   static const backend_ops ops{start,          stop,          metric,       window_created,
                                window_destroyed, window_shown, window_titled, window_framed,
                                present,        pump,          sleep,        beep,
-                               clipboard_set,  clipboard_get, sound_play,   sound_stop};
+                               clipboard_set,  clipboard_get, sound_play,   sound_stop,
+                               nullptr};
   return ops;
 }
 
