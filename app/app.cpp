@@ -159,7 +159,7 @@ int app_run_timers(App *app) {
   h->last_tick = tick;
   // Callbacks may add or delete timers: walk a copy and skip the deleted.
   const int n = app->timer_count;
-  Timer **pass = static_cast<Timer **>(mem_alloc(long(n) * long(sizeof(Timer *))));
+  Timer **pass = static_cast<Timer **>(mem_alloc(int64_t(n) * int64_t(sizeof(Timer *))));
   std::memcpy(pass, app->timers, size_t(n) * sizeof(Timer *));
   for (int i = 0; i < n; i++) {
     Timer *t = pass[i];
@@ -221,7 +221,7 @@ int app_set_clipboard(App *app, const char *text) {
   size_t grow = 0, n = std::strlen(text);
   for (size_t i = 0; i < n; i++)
     if (text[i] == '\n' || (text[i] == '\r' && text[i + 1] != '\n')) grow++;
-  char *out = static_cast<char *>(mem_alloc_zero(long(n + grow + 1)));
+  char *out = static_cast<char *>(mem_alloc_zero(int64_t(n + grow + 1)));
   char *o = out;
   for (size_t i = 0; i < n; i++) {
     if (text[i] == '\r' && text[i + 1] == '\n') {
@@ -245,7 +245,7 @@ char *app_get_clipboard(App *app) {
   const char *text = host_clipboard_get();
   if (!text) return nullptr;
   const size_t n = std::strlen(text);
-  char *out = static_cast<char *>(mem_alloc(long(n + 1)));
+  char *out = static_cast<char *>(mem_alloc(int64_t(n + 1)));
   char *o = out;
   for (size_t i = 0; i < n; i++) {
     if (text[i] == '\r') {

@@ -26,7 +26,7 @@ static bool same_request(const Font *f, const char *name, uint32_t style, int32_
 static int host_weight(uint32_t style) { return (style & FONT_BOLD) ? HOST_WEIGHT_BOLD : HOST_WEIGHT_NORMAL; }
 
 static void cache_add(App *app, Font *font) {
-  app->fonts = static_cast<Font **>(mem_realloc(app->fonts, long(app->font_count + 1) * long(sizeof(Font *))));
+  app->fonts = static_cast<Font **>(mem_realloc(app->fonts, int64_t(app->font_count + 1) * int64_t(sizeof(Font *))));
   app->fonts[app->font_count++] = font;
 }
 

@@ -119,7 +119,7 @@ FontWidthGroup *group_new(int32_t width) {
 
 void group_add_range(FontWidthGroup *g, uint32_t first, uint32_t last) {
   if (g->range_count >= MAX_RANGES) return;
-  g->ranges = static_cast<uint8_t *>(mem_realloc(g->ranges, long(g->range_count + 1) * 2));
+  g->ranges = static_cast<uint8_t *>(mem_realloc(g->ranges, int64_t(g->range_count + 1) * 2));
   g->ranges[2 * g->range_count] = uint8_t(first & 255);
   g->ranges[2 * g->range_count + 1] = uint8_t(last & 255);
   g->range_count++;
@@ -182,7 +182,7 @@ void page_add_group(FontPage *page, FontWidthGroup *g) {
     return;
   }
   page->groups = static_cast<FontWidthGroup **>(
-      mem_realloc(page->groups, long(page->group_count + 1) * long(sizeof(FontWidthGroup *))));
+      mem_realloc(page->groups, int64_t(page->group_count + 1) * int64_t(sizeof(FontWidthGroup *))));
   page->groups[page->group_count++] = g;
   for (int32_t low = 0; low < 256; low++)
     if (page->widths[low] == UNSET && group_covers(g, uint32_t(low))) page->widths[low] = int16_t(g->width);
@@ -314,7 +314,7 @@ FontPage *font_page(Font *font, uint32_t base) {
   FontPage *page = page_load(font, base);
   if (!page) return nullptr;
   if (!font->pages)
-    font->pages = static_cast<FontPage **>(mem_alloc_zero(FONT_MAX_PAGES * long(sizeof(FontPage *))));
+    font->pages = static_cast<FontPage **>(mem_alloc_zero(FONT_MAX_PAGES * int64_t(sizeof(FontPage *))));
   if (font->page_count == FONT_MAX_PAGES) {
     font_page_free(font->pages[FONT_MAX_PAGES - 1]);
     font->page_count--;
@@ -394,7 +394,7 @@ Image *font_find_sheet(App *app, const char *name, int32_t size, uint32_t base, 
 
 int font_read_desc_stream(FontPage *page, FILE *f, long limit) {
   if (!page->widths) {
-    page->widths = static_cast<int16_t *>(mem_alloc(256 * long(sizeof(int16_t))));
+    page->widths = static_cast<int16_t *>(mem_alloc(256 * int64_t(sizeof(int16_t))));
     for (int i = 0; i < 256; i++) page->widths[i] = UNSET;
   }
   DescReader r{f, limit};

@@ -208,7 +208,7 @@ uint8_t *gr_host_text_ink(const Font *font, const char *text, int32_t length, in
     host_text_out(dev, 0, 0, text, int(n));
     int stride = 0;
     const uint8_t *data = static_cast<const uint8_t *>(host_picture_data(pic, &stride));
-    ink = static_cast<uint8_t *>(mem_alloc(long(w) * long(h)));
+    ink = static_cast<uint8_t *>(mem_alloc(int64_t(w) * int64_t(h)));
     for (int32_t y = 0; y < h; y++) {
       const uint32_t *row = reinterpret_cast<const uint32_t *>(data + size_t(y) * size_t(stride));
       for (int32_t x = 0; x < w; x++) ink[size_t(y) * size_t(w) + size_t(x)] = ((row[x] >> 8) & 255) >= 128;

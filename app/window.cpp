@@ -234,7 +234,7 @@ void win_set_palette(Window *w, const Palette *palette) {
   delete_host_palette(w);
   if (copy) {
     palette = copy;
-    host_colour *entries = static_cast<host_colour *>(mem_alloc(long(palette->count > 0 ? palette->count : 1) * long(sizeof(host_colour))));
+    host_colour *entries = static_cast<host_colour *>(mem_alloc(int64_t(palette->count > 0 ? palette->count : 1) * int64_t(sizeof(host_colour))));
     for (int32_t i = 0; i < palette->count; i++) {
       const Colour c = palette->colours[i];
       entries[i] = host_rgb(unsigned(colour_r(c)), unsigned(colour_g(c)), unsigned(colour_b(c)));

@@ -80,7 +80,7 @@ HelpDoc *helpdoc_parse(const char *text, long length) {
   if (int(drafts.size()) > HELPDOC_MAX_TOPICS) drafts.resize(HELPDOC_MAX_TOPICS);
   if (drafts.empty()) return nullptr;
   HelpDoc *doc = static_cast<HelpDoc *>(mem_alloc_zero(sizeof(HelpDoc)));
-  doc->topics = static_cast<HelpTopic *>(mem_alloc_zero(long(drafts.size()) * long(sizeof(HelpTopic))));
+  doc->topics = static_cast<HelpTopic *>(mem_alloc_zero(int64_t(drafts.size()) * int64_t(sizeof(HelpTopic))));
   doc->count = int(drafts.size());
   for (int i = 0; i < doc->count; i++) {
     HelpTopic &t = doc->topics[i];

@@ -12,6 +12,7 @@
 #include "mem.h"
 #include "nodisplay.h"
 #include "options.h"
+#include "playerdir.h"
 #include "rng.h"
 #include "screens.h"
 #include "utf8.h"
@@ -123,11 +124,33 @@ bool start_session(const Options &opts, uint64_t *seed, bool *fixed) {
   return !opts.replay || enter_replay_folder();
 }
 
+// Reads the command line; what it prints goes to the standard streams, or
+// into a message box when they reach nobody (a Windows program started
+// from its icon).
+int parse_options(int argc, char **argv, Options *opts) {
+  if (host_user_streams()) return options_parse(argc, argv, opts, stdout, stderr);
+  // The system's temporary folder, not tmpfile's: on Windows that one is
+  // the root of the drive, where a user may not write.
+  std::error_code ec;
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path(ec) / ("kettlerain-" + std::to_string(std::time(nullptr)) + ".txt");
+  std::FILE *text = ec ? nullptr : std::fopen(file.string().c_str(), "w+b");
+  if (!text) return options_parse(argc, argv, opts, stdout, stderr);
+  int status = options_parse(argc, argv, opts, text, text);
+  std::string said;
+  std::rewind(text);
+  for (int c; (c = std::fgetc(text)) != EOF;) said += char(c);
+  std::fclose(text);
+  std::filesystem::remove(file, ec);
+  if (!said.empty()) host_show_text("Kettlerain", said.c_str(), status != 0 && status != OPTIONS_RUN);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   Options opts;
-  int status = options_parse(argc, argv, &opts, stdout, stderr);
+  int status = parse_options(argc, argv, &opts);
   if (status != OPTIONS_RUN) return status;
   host_set_scale(opts.scale);
   host_sound_mute(opts.mute);
@@ -136,6 +159,10 @@ int main(int argc, char **argv) {
   prepare_fonts();
   App *app = app_new(argc, argv);
   if (!app->host) nodisplay_exit();
+  if (!player_folder_enter(app->program_path, &opts)) {
+    app_del(app);
+    return 1;
+  }
   icon_for_windows(app);
   uint64_t seed = 0;
   bool fixed_seed = false;

@@ -12,6 +12,17 @@ namespace {
 constexpr const char *kProgram = "kettlerain";
 constexpr int kMaxScale = 16;
 
+// The window systems the build has, as KR_HOST names them.
+#ifdef _WIN32
+#define KR_HOST_CHOICES "  KR_HOST=win32|headless  the window system (default win32)\n"
+#else
+#define KR_HOST_CHOICES                                                           \
+  "  KR_HOST=sdl|wayland|headless  the window system (default: wayland in a\n" \
+  "                  Wayland session, else sdl on X11)\n"                        \
+  "  KR_VIDEO=x11|wayland  show the windows on X11 or on Wayland\n"             \
+  "  KR_SDL_ACCEL=1  show windows through OpenGL\n"
+#endif
+
 constexpr const char *kHelp =
     "Usage: kettlerain [OPTION]...\n"
     "Vorli's Kettlerain: a turn-based missile war of Humania against Computerdom.\n"
@@ -28,10 +39,7 @@ constexpr const char *kHelp =
     "Environment:\n"
     "  KR_SCALE=N      the same as --scale N\n"
     "  KR_MUTE=1       the same as --mute\n"
-    "  KR_HOST=sdl|wayland|headless  the window system (default: wayland in a\n"
-    "                  Wayland session, else sdl on X11)\n"
-    "  KR_VIDEO=x11|wayland  show the windows on X11 or on Wayland\n"
-    "  KR_SDL_ACCEL=1  show windows through OpenGL\n"
+    KR_HOST_CHOICES
     "  KR_HOST_TIMES=1 write timing stamps to standard error (for measurements)\n"
     "\n"
     "Keys: arrows move a cursor over Computerdom's map, Space places or removes a\n"

@@ -21,6 +21,13 @@ namespace {
 
 constexpr size_t kMaxWavBytes = size_t(64) << 20;
 
+// The Windows build shows its windows through Win32 alone.
+#if KR_HOST_WIN32
+constexpr bool kWin32Build = true;
+#else
+constexpr bool kWin32Build = false;
+#endif
+
 struct core_services {
   const backend_ops* ops = nullptr;
   host_backend kind = HOST_BACKEND_NONE;
@@ -176,6 +183,7 @@ bool env_is(const char* name, const char* value) {
   return v && std::strcmp(v, value) == 0;
 }
 
+#ifndef __EMSCRIPTEN__
 // Real windows: natively on Wayland in a Wayland session, else on X11.
 host_backend start_real_windows() {
   if (env_is("KR_VIDEO", "x11")) return host_start_backend(HOST_BACKEND_SDL);
@@ -185,25 +193,40 @@ host_backend start_real_windows() {
     if (host_backend b = host_start_backend(HOST_BACKEND_WAYLAND); b != HOST_BACKEND_NONE) return b;
   return host_start_backend(HOST_BACKEND_SDL);
 }
+#endif
 
 }  // namespace
 
 host_backend host_start() {
   if (env_is("KR_HOST", "headless")) return host_start_backend(HOST_BACKEND_HEADLESS);
+  if (kWin32Build) return host_start_backend(HOST_BACKEND_WIN32);
   if (env_is("KR_HOST", "sdl")) return host_start_backend(HOST_BACKEND_SDL);
   if (env_is("KR_HOST", "wayland")) return host_start_backend(HOST_BACKEND_WAYLAND);
+  if (env_is("KR_HOST", "web")) return host_start_backend(HOST_BACKEND_WEB);
+#ifdef __EMSCRIPTEN__
+  // In a page the page is the window system.
+  return host_start_backend(HOST_BACKEND_WEB);
+#else
   return start_real_windows();
+#endif
 }
 
 host_backend host_start_backend(host_backend which) {
   core_services& s = svc();
   if (s.ops) return s.kind;
   start_ms();
+  fonts_use_shipped();
   // The sdl backend overlaps its own start with it.
   if (which == HOST_BACKEND_HEADLESS) fonts_warm_up();
   const backend_ops* ops = nullptr;
+#ifdef __EMSCRIPTEN__
+  if (which == HOST_BACKEND_WEB) ops = &web_backend();
+#endif
 #if KR_HOST_SDL
   if (which == HOST_BACKEND_SDL) ops = &sdl_backend();
+#endif
+#if KR_HOST_WIN32
+  if (which == HOST_BACKEND_WIN32) ops = &win32_backend();
 #endif
 #ifdef KR_HAVE_WAYLAND
   if (which == HOST_BACKEND_WAYLAND) ops = &wayland_backend();
@@ -364,6 +387,7 @@ int host_help_open(const char* help_file, const char* keyword) {
   std::string file = help_file;
   for (char& c : file)
     if (c == '\\') c = '/';
+  if (const backend_ops* b = backend(); b && b->help_open) return b->help_open(file.c_str(), keyword) ? 1 : 0;
   std::string viewer = "krhelp";
   // The viewer beside the program is preferred to one on the path.
   if (std::string dir = os_program_path(); !dir.empty()) {

@@ -66,15 +66,18 @@ enum host_backend : int {
   HOST_BACKEND_SDL = 1,       // real windows through SDL on X11
   HOST_BACKEND_HEADLESS = 2,
   HOST_BACKEND_WAYLAND = 3,   // real windows on a Wayland compositor
+  HOST_BACKEND_WEB = 4,       // canvases on a web page (programs built with emscripten)
+  HOST_BACKEND_WIN32 = 5,     // real windows through USER32 and GDI32 (Windows)
 };
 
 // Starts the backend named by the environment variable KR_HOST ("sdl",
-// "wayland" or "headless"). Without one, real windows: on a Wayland
+// "wayland", "headless" or "web"; in the Windows build "win32", the default
+// there, or "headless"). Without one, real windows: on a Wayland
 // compositor when the session is Wayland's (WAYLAND_DISPLAY or
 // XDG_SESSION_TYPE=wayland) and it can be reached, else through sdl on X11;
-// KR_VIDEO=x11 or KR_VIDEO=wayland chooses by hand. Returns the backend
-// started, or HOST_BACKEND_NONE when none could start (no display).
-// Calling it while a backend runs returns that backend.
+// KR_VIDEO=x11 or KR_VIDEO=wayland chooses by hand; in a web page, the page.
+// Returns the backend started, or HOST_BACKEND_NONE when none could start
+// (no display). Calling it while a backend runs returns that backend.
 host_backend host_start();
 // Starts the given backend (HOST_BACKEND_NONE starts nothing). Same result.
 host_backend host_start_backend(host_backend which);
@@ -591,6 +594,18 @@ int host_text_out(host_device dev, int x, int y, const char* text, int length);
 
 // ---------------------------------------------------------------------------
 // Services
+
+// Text for the program's user that is not in a window (--help, a usage
+// error). 1 when the standard output and error reach the user: a terminal,
+// a file or a pipe (on Windows, after taking over the console of the
+// program that started this one, if any); 0 when they reach nobody, as for
+// a Windows program started from its icon: show the text with
+// host_show_text instead. Needs no backend.
+int host_user_streams();
+// Shows UTF-8 text to the user in a message box of the system, titled,
+// with an error's icon when error is set, and waits until it is closed;
+// where the system has no message box, writes it to the standard error.
+void host_show_text(const char* title, const char* text, int error);
 
 // Plain text on the clipboard (bytes as given, no line-end conversion).
 int host_clipboard_set(const char* text);

@@ -305,10 +305,15 @@ struct backend_ops {
   bool (*clipboard_get)(std::string& out);
   void (*sound_play)(const wav_data& w);
   void (*sound_stop)();
+  // Shows the help file at the keyword's topic itself; null when the help
+  // viewer is a program of its own.
+  bool (*help_open)(const char* file, const char* keyword);
 };
 
 const backend_ops& sdl_backend();
+const backend_ops& win32_backend();
 const backend_ops& headless_backend();
+const backend_ops& web_backend();
 const backend_ops& wayland_backend();  // where the build has Wayland (KR_HAVE_WAYLAND)
 const backend_ops* backend();  // null when none runs
 host_backend backend_kind();
@@ -322,6 +327,10 @@ int scale_setting();
 // waits for their steps under way, and the child makes its fonts itself.
 void fonts_warm_up();
 void fonts_warm_up_done();
+// Points the font configuration at faces shipped beside the program where
+// the platform's programs carry their own (Windows), unless the user named
+// a configuration; nothing elsewhere. Before the first font is looked up.
+void fonts_use_shipped();
 // Another library in the process uses fontconfig as well (a window frame
 // drawn with its fonts): fontconfig is then not given back at exit, while
 // that library may still hold its caches.
@@ -345,8 +354,10 @@ void advance_clock(uint32_t ms);  // headless virtual time
 // Timing probe, off unless KR_HOST_TIMES=1: writes "kr-time MICROSECONDS
 // EVENT" to stderr (monotonic clock) at the moments bench/bench_window
 // measures: "present", "click X Y", "sound FILE", "sleep" (a sleep's end),
-// and the start's steps as "phase NAME" (sdl-loaded, sdl-events,
-// sdl-video, fonts-configured, fonts-made, fonts-joined).
+// the start's steps as "phase NAME" (sdl-loaded, sdl-events, sdl-video,
+// fonts-configured, fonts-made, fonts-joined; win32-started, win32-window-made),
+// and on win32 the process's
+// "peak-working-set BYTES" at the exit (bench/bench_wine.sh).
 bool time_probe_on();
 void time_note(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

@@ -181,7 +181,7 @@ constexpr expand_table kExpand;
 
 // A row of n pixels set to one colour.
 inline void fill32(uint32_t* d, uint32_t v, size_t n) {
-  // The C library's wide fill is its fastest; wchar_t is 16 bits on Windows.
+  // Where a wide character is a pixel wide, the C library's fill serves.
   if constexpr (sizeof(wchar_t) == sizeof(uint32_t))
     std::wmemset(reinterpret_cast<wchar_t*>(d), wchar_t(v), n);
   else

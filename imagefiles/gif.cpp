@@ -42,7 +42,7 @@ void read_raster(FILE *file, GifImage *image, PixelBudget *budget) {
   LzwDecoder *decoder = lzw_decoder_new();
   // The decoder writes every pixel of the rows it is given as blank.
   if (height > 0) {
-    image->rows = static_cast<uint8_t **>(mem_alloc_zero(long(height) * long(sizeof(uint8_t *))));
+    image->rows = static_cast<uint8_t **>(mem_alloc_zero(int64_t(height) * int64_t(sizeof(uint8_t *))));
     for (int r = 0; r < height; r++)
       image->rows[r] = static_cast<uint8_t *>(decoder ? mem_alloc(width) : mem_alloc_zero(width));
   }
@@ -105,7 +105,7 @@ void read_stream(FILE *file, GifFile *gif, int first_image_only) {
 
 void extension_append(GifExtension *extension, GifSubBlock *block) {
   extension->sub_blocks = static_cast<GifSubBlock **>(
-      mem_realloc(extension->sub_blocks, long(extension->sub_block_count + 1) * long(sizeof(GifSubBlock *))));
+      mem_realloc(extension->sub_blocks, int64_t(extension->sub_block_count + 1) * int64_t(sizeof(GifSubBlock *))));
   extension->sub_blocks[extension->sub_block_count++] = block;
 }
 
@@ -200,7 +200,7 @@ void gif_colour_table_read(FILE *file, GifColourTable *table) {
   if (table->length < 0) table->length = 0;
   if (table->length > 256) table->length = 256;
   mem_free(table->colours);
-  table->colours = static_cast<Colour *>(mem_alloc_zero(long(table->length) * long(sizeof(Colour))));
+  table->colours = static_cast<Colour *>(mem_alloc_zero(int64_t(table->length) * int64_t(sizeof(Colour))));
   gif_colours_read(file, table->colours, table->length);
 }
 
@@ -409,7 +409,7 @@ void gif_write(FILE *file, const GifFile *gif) {
 }
 
 void gif_add_block(GifFile *gif, GifBlock *block) {
-  gif->blocks = static_cast<GifBlock **>(mem_realloc(gif->blocks, long(gif->block_count + 1) * long(sizeof(GifBlock *))));
+  gif->blocks = static_cast<GifBlock **>(mem_realloc(gif->blocks, int64_t(gif->block_count + 1) * int64_t(sizeof(GifBlock *))));
   gif->blocks[gif->block_count++] = block;
 }
 

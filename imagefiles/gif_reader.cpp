@@ -223,7 +223,7 @@ Image *image_from_gif_block(GifImage *image, const GifExtension *extension, cons
   for (int y = 0; y < image->height; y++)
     for (int x = 0; x < image->width; x++) count = image->rows[y][x] >= count ? image->rows[y][x] + 1 : count;
   out->palette_count = count;
-  out->palette = static_cast<Colour *>(mem_alloc_zero(long(count) * long(sizeof(Colour))));
+  out->palette = static_cast<Colour *>(mem_alloc_zero(int64_t(count) * int64_t(sizeof(Colour))));
   for (int i = 0; i < count; i++) out->palette[i] = table && i < table->length ? table->colours[i] : colour_rgb(0, 0, 0);
   int t = transparent_index(extension);
   if (table && t >= 0 && t < table->length) out->palette[t] |= 0xFF;

@@ -6,7 +6,7 @@
 ImageList *image_list_create() { return static_cast<ImageList *>(mem_alloc_zero(sizeof(ImageList))); }
 
 void image_list_add(ImageList *list, Image *image) {
-  list->images = static_cast<Image **>(mem_realloc(list->images, long(list->count + 1) * long(sizeof(Image *))));
+  list->images = static_cast<Image **>(mem_realloc(list->images, int64_t(list->count + 1) * int64_t(sizeof(Image *))));
   list->images[list->count++] = image;
 }
 

@@ -47,12 +47,14 @@ struct Manager {
 
 Manager *manager_of(j_common_ptr cinfo) { return reinterpret_cast<Manager *>(cinfo->mem); }
 
-[[noreturn]] void fail(j_common_ptr cinfo, int code, int parm = 0) {
+// libjpeg's error exit, which does not return. Callers still return after
+// it as if it could: on Windows a call that ends a function would leave a
+// return address past the function's end, where the unwinder a longjmp
+// runs loses its way.
+__attribute__((noinline)) void fail(j_common_ptr cinfo, int code, int parm = 0) {
   cinfo->err->msg_code = code;
   cinfo->err->msg_parm.i[0] = parm;
   (*cinfo->err->error_exit)(cinfo);
-  for (;;) {
-  }  // error_exit does not return
 }
 
 // libjpeg's vector code loads and stores whole aligned vectors: every
@@ -64,8 +66,14 @@ size_t round_up(size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
 
 void *alloc_block(j_common_ptr cinfo, int pool_id, size_t size) {
   Manager *m = manager_of(cinfo);
-  if (pool_id < 0 || pool_id >= JPOOL_NUMPOOLS) fail(cinfo, JERR_BAD_POOL_ID, pool_id);
-  if (size > m->max_block) fail(cinfo, JERR_OUT_OF_MEMORY, 1);
+  if (pool_id < 0 || pool_id >= JPOOL_NUMPOOLS) {
+    fail(cinfo, JERR_BAD_POOL_ID, pool_id);
+    return nullptr;
+  }
+  if (size > m->max_block) {
+    fail(cinfo, JERR_OUT_OF_MEMORY, 1);
+    return nullptr;
+  }
   Block *b = static_cast<Block *>(mem_alloc(static_cast<long long>(sizeof(Block) + kAlign + round_up(size))));
   b->next = m->pools[pool_id];
   m->pools[pool_id] = b;
@@ -80,13 +88,16 @@ void *alloc_large(j_common_ptr cinfo, int pool_id, size_t size) { return alloc_b
 // block; sizes are worked out in 64 bits and bounded by the largest block.
 template <class Row> Row *alloc_rows(j_common_ptr cinfo, int pool_id, uint64_t row_bytes, JDIMENSION numrows) {
   const uint64_t limit = manager_of(cinfo)->max_block;
-  if (row_bytes > limit || uint64_t(numrows) > limit / sizeof(Row)) fail(cinfo, JERR_OUT_OF_MEMORY, 2);
   const uint64_t pointers = round_up(size_t(numrows) * sizeof(Row));
-  if (pointers > limit) fail(cinfo, JERR_OUT_OF_MEMORY, 2);
+  if (row_bytes > limit || uint64_t(numrows) > limit / sizeof(Row) || pointers > limit ||
+      (numrows > 0 && round_up(size_t(row_bytes)) > (limit - pointers) / numrows)) {
+    fail(cinfo, JERR_OUT_OF_MEMORY, 2);
+    return nullptr;
+  }
   row_bytes = round_up(size_t(row_bytes));
-  if (numrows > 0 && row_bytes > (limit - pointers) / numrows) fail(cinfo, JERR_OUT_OF_MEMORY, 2);
   const uint64_t total = pointers + row_bytes * numrows;
   Row *rows = static_cast<Row *>(alloc_block(cinfo, pool_id, size_t(total ? total : 1)));
+  if (!rows) return nullptr;
   auto *data = reinterpret_cast<unsigned char *>(rows) + pointers;
   for (JDIMENSION r = 0; r < numrows; r++) rows[r] = reinterpret_cast<Row>(data + row_bytes * r);
   return rows;
@@ -102,7 +113,10 @@ JBLOCKARRAY alloc_barray(j_common_ptr cinfo, int pool_id, JDIMENSION blocksperro
 
 jvirt_sarray_ptr request_virt_sarray(j_common_ptr cinfo, int pool_id, boolean pre_zero, JDIMENSION samplesperrow,
                                      JDIMENSION numrows, JDIMENSION) {
-  if (pool_id != JPOOL_IMAGE) fail(cinfo, JERR_BAD_POOL_ID, pool_id);
+  if (pool_id != JPOOL_IMAGE) {
+    fail(cinfo, JERR_BAD_POOL_ID, pool_id);
+    return nullptr;
+  }
   Manager *m = manager_of(cinfo);
   auto *a = static_cast<jvirt_sarray_control *>(alloc_small(cinfo, pool_id, sizeof(jvirt_sarray_control)));
   *a = jvirt_sarray_control{nullptr, numrows, samplesperrow, pre_zero, m->sarrays};
@@ -112,7 +126,10 @@ jvirt_sarray_ptr request_virt_sarray(j_common_ptr cinfo, int pool_id, boolean pr
 
 jvirt_barray_ptr request_virt_barray(j_common_ptr cinfo, int pool_id, boolean pre_zero, JDIMENSION blocksperrow,
                                      JDIMENSION numrows, JDIMENSION) {
-  if (pool_id != JPOOL_IMAGE) fail(cinfo, JERR_BAD_POOL_ID, pool_id);
+  if (pool_id != JPOOL_IMAGE) {
+    fail(cinfo, JERR_BAD_POOL_ID, pool_id);
+    return nullptr;
+  }
   Manager *m = manager_of(cinfo);
   auto *a = static_cast<jvirt_barray_control *>(alloc_small(cinfo, pool_id, sizeof(jvirt_barray_control)));
   *a = jvirt_barray_control{nullptr, numrows, blocksperrow, pre_zero, m->barrays};
@@ -121,12 +138,15 @@ jvirt_barray_ptr request_virt_barray(j_common_ptr cinfo, int pool_id, boolean pr
 }
 
 // Takes bytes of the whole-image budget; past it there is no room.
-void take_virtual(j_common_ptr cinfo, uint64_t bytes) {
+bool take_virtual(j_common_ptr cinfo, uint64_t bytes) {
   Manager *m = manager_of(cinfo);
   if (bytes > uint64_t(m->pub.max_memory_to_use) ||
-      m->virtual_bytes + static_cast<long long>(bytes) > m->pub.max_memory_to_use)
+      m->virtual_bytes + static_cast<long long>(bytes) > m->pub.max_memory_to_use) {
     fail(cinfo, JERR_NO_BACKING_STORE);
+    return false;
+  }
   m->virtual_bytes += static_cast<long long>(bytes);
+  return true;
 }
 
 void realize_virt_arrays(j_common_ptr cinfo) {
@@ -134,23 +154,27 @@ void realize_virt_arrays(j_common_ptr cinfo) {
   for (jvirt_sarray_control *a = m->sarrays; a; a = a->next) {
     if (a->mem) continue;
     const uint64_t row = uint64_t(a->samplesperrow) * sizeof(JSAMPLE);
-    take_virtual(cinfo, row * a->rows);
+    if (!take_virtual(cinfo, row * a->rows)) return;
     a->mem = alloc_sarray(cinfo, JPOOL_IMAGE, a->samplesperrow, a->rows);
-    if (a->pre_zero)
+    if (a->mem && a->pre_zero)
       for (JDIMENSION r = 0; r < a->rows; r++) std::memset(a->mem[r], 0, size_t(row));
   }
   for (jvirt_barray_control *a = m->barrays; a; a = a->next) {
     if (a->mem) continue;
     const uint64_t row = uint64_t(a->blocksperrow) * sizeof(JBLOCK);
-    take_virtual(cinfo, row * a->rows);
+    if (!take_virtual(cinfo, row * a->rows)) return;
     a->mem = alloc_barray(cinfo, JPOOL_IMAGE, a->blocksperrow, a->rows);
-    if (a->pre_zero)
+    if (a->mem && a->pre_zero)
       for (JDIMENSION r = 0; r < a->rows; r++) std::memset(a->mem[r], 0, size_t(row));
   }
 }
 
-template <class Array> auto access_rows(j_common_ptr cinfo, Array *a, JDIMENSION start_row, JDIMENSION num_rows) {
-  if (!a || !a->mem || start_row > a->rows || num_rows > a->rows - start_row) fail(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+template <class Array>
+decltype(Array::mem) access_rows(j_common_ptr cinfo, Array *a, JDIMENSION start_row, JDIMENSION num_rows) {
+  if (!a || !a->mem || start_row > a->rows || num_rows > a->rows - start_row) {
+    fail(cinfo, JERR_BAD_VIRTUAL_ACCESS);
+    return nullptr;
+  }
   return a->mem + start_row;
 }
 
@@ -174,7 +198,10 @@ template <class F> void with_own(j_common_ptr cinfo, F f) {
 }
 
 void free_pool(j_common_ptr cinfo, int pool_id) {
-  if (pool_id < 0 || pool_id >= JPOOL_NUMPOOLS) fail(cinfo, JERR_BAD_POOL_ID, pool_id);
+  if (pool_id < 0 || pool_id >= JPOOL_NUMPOOLS) {
+    fail(cinfo, JERR_BAD_POOL_ID, pool_id);
+    return;
+  }
   Manager *m = manager_of(cinfo);
   if (pool_id == JPOOL_IMAGE) {
     m->sarrays = nullptr;

@@ -301,7 +301,7 @@ int image_read_jpeg(ImageReader *reader) {
   if (reader->depth == 8) reader->palette = jpeg_palette_from_colormap(&j->cinfo);
   if (!reader_check(reader, reader->on_colours)) return finish(j, 0);
 
-  long line_bytes = long(j->cinfo.output_width) * long(j->cinfo.output_components);
+  int64_t line_bytes = int64_t(j->cinfo.output_width) * int64_t(j->cinfo.output_components);
   JSAMPARRAY line = direct ? nullptr
                            : j->cinfo.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&j->cinfo), JPOOL_IMAGE,
                                                         JDIMENSION(line_bytes), 1);
@@ -313,13 +313,13 @@ int image_read_jpeg(ImageReader *reader) {
   int line_count = 0;
   if (direct) {
     line_count = j->cinfo.max_v_samp_factor < 1 ? 1 : j->cinfo.max_v_samp_factor > 4 ? 4 : j->cinfo.max_v_samp_factor;
-    long stride = (line_bytes + 31) / 32 * 32 + 32;
+    int64_t stride = (line_bytes + 31) / 32 * 32 + 32;
     auto *block = static_cast<JSAMPLE *>(j->cinfo.mem->alloc_large(reinterpret_cast<j_common_ptr>(&j->cinfo),
                                                                    JPOOL_IMAGE, size_t(stride * line_count + 64)));
     JSAMPLE *first = block + ((48 - (reinterpret_cast<uintptr_t>(block) & 31)) & 31);
     for (int k = 0; k < line_count; k++) lines[k] = first + k * stride;
   }
-  const bool stream = long(reader->width) * long(reader->height) * long(sizeof(Colour)) >= JPEG_STREAM_BYTES;
+  const bool stream = int64_t(reader->width) * int64_t(reader->height) * int64_t(sizeof(Colour)) >= JPEG_STREAM_BYTES;
   // Every pixel is written before the rows are handed out.
   reader_alloc_rows(reader, line_bytes, 0);
   reader->status = 3;

@@ -37,7 +37,7 @@ void png_reader_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void png_reader_warning(png_structp, png_const_charp) {}
 
 png_voidp png_reader_alloc(png_structp, png_alloc_size_t size) {
-  return size > PNG_MAX_BLOCK ? nullptr : mem_alloc(long(size));
+  return size > PNG_MAX_BLOCK ? nullptr : mem_alloc(int64_t(size));
 }
 
 void png_reader_free(png_structp, png_voidp p) { mem_free(p); }
@@ -235,7 +235,7 @@ int image_read_png(ImageReader *reader) {
   long row_bytes = long(png_get_rowbytes(p->png, p->info));
   p->row_info.row_bytes = int32_t(row_bytes);
   // The transformed rows must be what the converter (or a Colour row) takes.
-  long need = reader->depth == 8 ? long(reader->width) * p->bytes_per_pixel : long(reader->width) * 4;
+  int64_t need = reader->depth == 8 ? int64_t(reader->width) * p->bytes_per_pixel : int64_t(reader->width) * 4;
   if (reader->depth == 8 ? row_bytes < need : row_bytes != need) return finish(p, 1);
   // libpng writes every pixel of every row by the last pass. A hook that
   // watches the rows sees them in libpng's display form, where each pass
@@ -246,7 +246,7 @@ int image_read_png(ImageReader *reader) {
   reader_alloc_rows(reader, 0, display);
   if (reader->depth == 8) {
     p->scratch_count = interlace != PNG_INTERLACE_NONE ? reader->height : 1;
-    p->scratch = static_cast<uint8_t **>(mem_alloc_zero(long(p->scratch_count) * long(sizeof(uint8_t *))));
+    p->scratch = static_cast<uint8_t **>(mem_alloc_zero(int64_t(p->scratch_count) * int64_t(sizeof(uint8_t *))));
     for (int32_t i = 0; i < p->scratch_count; i++) p->scratch[i] = static_cast<uint8_t *>(mem_alloc_zero(row_bytes));
   }
 

@@ -23,7 +23,7 @@ Palette *palette_create(int32_t count, const Colour *colours) {
   if (!p) return nullptr;
   if (count < 0) count = 0;
   p->count = count;
-  p->colours = static_cast<Colour *>(mem_alloc_zero(long(count) * long(sizeof(Colour))));
+  p->colours = static_cast<Colour *>(mem_alloc_zero(int64_t(count) * int64_t(sizeof(Colour))));
   if (colours && count > 0) std::memcpy(p->colours, colours, size_t(count) * sizeof(Colour));
   return p;
 }

@@ -28,7 +28,7 @@ static int find_key(const uint32_t *keys, int count, uint32_t key) {
 
 static Colour *copy_colours(const Colour *colours, int32_t count) {
   if (count <= 0 || !colours) return nullptr;
-  Colour *copy = static_cast<Colour *>(mem_alloc(long(count) * long(sizeof(Colour))));
+  Colour *copy = static_cast<Colour *>(mem_alloc(int64_t(count) * int64_t(sizeof(Colour))));
   if (copy) std::memcpy(copy, colours, size_t(count) * sizeof(Colour));
   return copy;
 }

@@ -61,7 +61,7 @@ int gr_draw_image_darker(Graphics *g, int32_t dx, int32_t dy, int32_t dw, int32_
   if (image->depth == 8) {
     Colour *own = image->palette;
     const int32_t count = image->palette_count;
-    Colour *darker = static_cast<Colour *>(mem_alloc(long(count > 0 ? count : 1) * long(sizeof(Colour))));
+    Colour *darker = static_cast<Colour *>(mem_alloc(int64_t(count > 0 ? count : 1) * int64_t(sizeof(Colour))));
     for (int32_t i = 0; i < count; i++) darker[i] = colour_darker(own[i]);
     image->palette = darker;
     const int ok = gr_draw_image(g, dx, dy, dw, dh, image, sx, sy, sw, sh);

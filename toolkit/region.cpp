@@ -44,7 +44,7 @@ struct Output {
   int64_t capacity = o.capacity();
   while (capacity - count < n) capacity = std::max<int64_t>(2 * capacity, 2);
   if (capacity > INT32_MAX / int64_t(sizeof(Rect))) return false;
-  const long bytes = long(capacity) * long(sizeof(Rect));
+  const int64_t bytes = int64_t(capacity) * int64_t(sizeof(Rect));
   Rect *grown;
   if (o.on_heap) {
     grown = static_cast<Rect *>(mem_realloc(o.rects, bytes));
@@ -183,7 +183,7 @@ struct SubtractOp {
 // array stays.
 void shrink(Region *r, int32_t count) {
   const int32_t slots = std::max(count, 1);
-  Rect *shrunk = static_cast<Rect *>(mem_realloc(r->rects, long(slots) * long(sizeof(Rect))));
+  Rect *shrunk = static_cast<Rect *>(mem_realloc(r->rects, int64_t(slots) * int64_t(sizeof(Rect))));
   if (shrunk) {
     r->rects = shrunk;
     r->capacity = slots;
@@ -203,7 +203,7 @@ void drop_array(Region *r) {
 int store(Region *out, const Rect *rects, int32_t count) {
   if (out->capacity < count || !out->rects) {
     const int32_t slots = std::max(count, 1);
-    Rect *fresh = static_cast<Rect *>(mem_alloc(long(slots) * long(sizeof(Rect))));
+    Rect *fresh = static_cast<Rect *>(mem_alloc(int64_t(slots) * int64_t(sizeof(Rect))));
     if (!fresh) {
       drop_array(out);
       return 0;
@@ -268,7 +268,7 @@ template <typename Op>
   } else if (out != a && out != b) {
     // Resized rather than replaced: the allocator can then keep the same
     // memory, already mapped and cached.
-    Rect *grown = static_cast<Rect *>(mem_realloc(out->rects, long(capacity) * long(sizeof(Rect))));
+    Rect *grown = static_cast<Rect *>(mem_realloc(out->rects, int64_t(capacity) * int64_t(sizeof(Rect))));
     if (!grown) {
       drop_array(out);
       return 0;
@@ -278,7 +278,7 @@ template <typename Op>
     o.start_heap(grown, capacity);
   } else {
     // The inputs share out's array, so it stays until the end.
-    Rect *fresh = static_cast<Rect *>(mem_alloc(long(capacity) * long(sizeof(Rect))));
+    Rect *fresh = static_cast<Rect *>(mem_alloc(int64_t(capacity) * int64_t(sizeof(Rect))));
     if (!fresh) {
       drop_array(out);
       return 0;
@@ -495,7 +495,7 @@ void region_free(Region *r) {
 int region_copy(Region *dst, const Region *src) {
   if (dst == src) return 1;
   if (dst->capacity < src->count) {
-    Rect *grown = static_cast<Rect *>(mem_realloc(dst->rects, long(src->count) * long(sizeof(Rect))));
+    Rect *grown = static_cast<Rect *>(mem_realloc(dst->rects, int64_t(src->count) * int64_t(sizeof(Rect))));
     if (!grown) return 0;
     dst->rects = grown;
     dst->capacity = src->count;

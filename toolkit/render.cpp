@@ -317,7 +317,7 @@ int render_copy_area(Graphics *dst, int32_t dx, int32_t dy, Graphics *src, int32
       if (sd == 32) {
         const Colour *s = simg->rows32[srow] + scol;
         if (same && cy == 0) {
-          if (!row32) row32 = static_cast<Colour *>(mem_alloc(long(dimg->width) * long(sizeof(Colour))));
+          if (!row32) row32 = static_cast<Colour *>(mem_alloc(int64_t(dimg->width) * int64_t(sizeof(Colour))));
           std::memcpy(row32, s, size_t(p.width) * sizeof(Colour));
           s = row32;
         }
@@ -328,7 +328,7 @@ int render_copy_area(Graphics *dst, int32_t dx, int32_t dy, Graphics *src, int32
       } else {
         const uint8_t *s = simg->rows8[srow] + scol;
         if (same && cy == 0) {
-          if (!row8) row8 = static_cast<uint8_t *>(mem_alloc(long(dimg->width)));
+          if (!row8) row8 = static_cast<uint8_t *>(mem_alloc(int64_t(dimg->width)));
           std::memcpy(row8, s, size_t(p.width));
           s = row8;
         }

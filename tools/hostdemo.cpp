@@ -8,7 +8,14 @@
 //   press window=N button=B x=X y=Y keys=K   K: the key-state word
 //   key window=N code=K
 //   char window=N code=C
+//   drew many | drew few        after the keys L and S (below)
+//   moved window N client X Y W H border BW BH   after the key V
 //   bye
+//
+// In window one, L draws 17 lines of a window's width, too far apart to be
+// merged, so that more rectangles change between two presents than a window
+// keeps apart, then a square below them; S draws four such lines; V moves
+// the window 30 pixels down and nowhere else.
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -76,6 +83,24 @@ void announce() {
   std::fflush(stdout);
 }
 
+// Lines 318 pixels wide and 1 high, every `step` rows from `top`, with a
+// 6 x 6 square after them when `square`.
+void draw_lines(host_window w, int top, int step, int count, host_colour c, bool square) {
+  host_device d = host_window_device(w);
+  for (int i = 0; i < count; i++) fill(d, 1, top + i * step, 318, 1, c);
+  if (square) fill(d, 310, 232, 6, 6, host_rgb(0, 200, 200));
+  host_release_device(w, d);
+}
+
+// The client area, and how much larger the frame is than it.
+void moved(host_window w) {
+  host_rect c{}, f{};
+  host_window_client_rect(w, &c);
+  host_window_frame_rect(w, &f);
+  std::printf("moved window %d client %d %d %d %d border %d %d\n", number_of(w), c.x, c.y, c.w, c.h, f.w - c.w,
+              f.h - c.h);
+}
+
 const char* button_name(uint32_t type) {
   switch (type) {
     case HOST_MSG_LBUTTONDOWN: return "left";
@@ -107,6 +132,20 @@ intptr_t proc(host_window w, uint32_t type, uintptr_t wp, intptr_t lp) {
       std::printf("key window=%d code=%d\n", number_of(w), int(wp));
       std::fflush(stdout);
       if (wp == HOST_KEY_ESCAPE) host_post_quit(0);
+      if (w == one && wp == 'L') {
+        draw_lines(one, 1, 14, 17, host_rgb(200, 0, 200), true);
+        std::printf("drew many\n");
+      } else if (w == one && wp == 'S') {
+        draw_lines(one, 5, 35, 4, host_rgb(255, 128, 0), false);
+        std::printf("drew few\n");
+      } else if (w == one && wp == 'V') {
+        host_rect f{};
+        host_window_frame_rect(one, &f);
+        f.y += 30;
+        host_window_set_frame(one, f, HOST_FRAME_MOVE);
+        moved(one);
+      }
+      std::fflush(stdout);
       return 0;
     case HOST_MSG_CHAR:
     case HOST_MSG_SYSCHAR:

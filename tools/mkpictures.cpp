@@ -439,7 +439,7 @@ bool write_picture(const std::string &path, const Image *picture) {
   s->cmap_depth = depth;
   s->bgcolour = transparent >= 0 ? transparent : 0;
   s->cmap->length = indexed->palette_count;
-  s->cmap->colours = static_cast<Colour *>(mem_alloc_zero(long(indexed->palette_count) * long(sizeof(Colour))));
+  s->cmap->colours = static_cast<Colour *>(mem_alloc_zero(int64_t(indexed->palette_count) * int64_t(sizeof(Colour))));
   for (int i = 0; i < indexed->palette_count; i++) s->cmap->colours[i] = indexed->palette[i] & ~Colour(0xFF);
   if (transparent >= 0) {
     GifBlock *b = gif_block_new();
@@ -455,7 +455,7 @@ bool write_picture(const std::string &path, const Image *picture) {
   GifImage *gi = gif_image_new();
   gi->width = indexed->width;
   gi->height = indexed->height;
-  gi->rows = static_cast<uint8_t **>(mem_alloc_zero(long(gi->height) * long(sizeof(uint8_t *))));
+  gi->rows = static_cast<uint8_t **>(mem_alloc_zero(int64_t(gi->height) * int64_t(sizeof(uint8_t *))));
   for (int y = 0; y < gi->height; y++) {
     gi->rows[y] = static_cast<uint8_t *>(mem_alloc(gi->width));
     std::memcpy(gi->rows[y], indexed->rows8[y], size_t(gi->width));

@@ -259,7 +259,7 @@ char *run(App *app, const char *title, const char *ok_label, const char *initial
 
 char **file_dialog_list(const char *folder, int kind) {
   int32_t count = 0, room = 16;
-  auto **names = static_cast<char **>(mem_alloc(long(room) * long(sizeof(char *))));
+  auto **names = static_cast<char **>(mem_alloc(int64_t(room) * int64_t(sizeof(char *))));
   if (!names) return nullptr;
   if (DirList *list = folder ? dir_open(folder) : nullptr) {
     while (const char *entry = dir_next(list)) {
@@ -274,7 +274,7 @@ char **file_dialog_list(const char *folder, int kind) {
         continue;
       }
       if (count + 1 >= room) {
-        auto **grown = static_cast<char **>(mem_realloc(names, long(room) * 2 * long(sizeof(char *))));
+        auto **grown = static_cast<char **>(mem_realloc(names, int64_t(room) * 2 * int64_t(sizeof(char *))));
         if (!grown) {
           string_free(name);
           break;

@@ -58,7 +58,7 @@ void free_items(ListBox *lb) {
 bool copy_items(ListBox *lb, const char *const *strings) {
   int32_t n = 0;
   while (strings && strings[n]) n++;
-  char **items = static_cast<char **>(mem_alloc_zero(long(n + 1) * long(sizeof(char *))));
+  char **items = static_cast<char **>(mem_alloc_zero(int64_t(n + 1) * int64_t(sizeof(char *))));
   if (!items) return false;
   for (int32_t i = 0; i < n; i++) {
     items[i] = string_copy(strings[i]);

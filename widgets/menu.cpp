@@ -63,7 +63,7 @@ struct Layout {
 
 template <typename T>
 void append(T ***array, int32_t *count, T *entry) {
-  T **grown = static_cast<T **>(mem_realloc(*array, long(*count + 1) * long(sizeof(T *))));
+  T **grown = static_cast<T **>(mem_realloc(*array, int64_t(*count + 1) * int64_t(sizeof(T *))));
   grown[*count] = entry;
   *array = grown;
   ++*count;

@@ -55,7 +55,7 @@ void reap_children() {
 
 void on_child_ended(int) { reap_children(); }
 
-void watch_children() {
+[[maybe_unused]] void watch_children() {  // unused on the web, which starts no programs
   static bool installed = false;
   if (installed) return;
   installed = true;

@@ -239,6 +239,9 @@ TEST_F(FileTest, CurrentFolder) {
 }
 
 TEST_F(FileTest, CurrentFolderLongerThanFirstBuffer) {
+  // Windows keeps its current folder within the classic path limit (and
+  // Wine's own handling of a deeper one overflows its stack at exit).
+  if (kDrives) GTEST_SKIP() << "the current folder of Windows is shorter than the first buffer";
   std::string deep = dir;
   std::string piece(100, 'd');
   for (int i = 0; i < 8; ++i) {

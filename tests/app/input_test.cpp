@@ -153,6 +153,10 @@ TEST_F(Keys, TranslationOfHostKeys) {
       {HOST_KEY_F1 + 9, 0, 0, "special 10101", 2},    {HOST_KEY_A + 18, 0, 1, "key 19", 1},
       {HOST_KEY_A, 1, 1, "key 1", 1},                 {HOST_KEY_ENTER, 0, 0, "", 0},
       {HOST_KEY_F1 + 10, 0, 0, "", 0},
+      // Control with each end of the alphabet; a letter without Control is
+      // left to the character it types.
+      {HOST_KEY_A + 25, 0, 1, "key 26", 1},           {HOST_KEY_A + 25, 1, 1, "key 26", 1},
+      {HOST_KEY_A + 25, 0, 0, "", 0},                 {HOST_KEY_RIGHT, 1, 0, "special 8608", 2},
   };
   for (const auto &c : cases) {
     keys.clear();

@@ -229,6 +229,10 @@ TEST(HelpDoc, TopicsParagraphsAndLists) {
       "- item one\n"
       "- item two\n"
       "After.\n"
+      "Nights fall to\n"
+      "-5 degrees;\n"
+      "-\n"
+      "-- is a dash.\n"
       "\n\n"
       "# no keyword: plain text\n"
       "#Second\n"
@@ -239,7 +243,8 @@ TEST(HelpDoc, TopicsParagraphsAndLists) {
   EXPECT_STREQ(doc->topics[0].keyword, "first");
   EXPECT_STREQ(doc->topics[0].title, "First Topic");
   EXPECT_STREQ(doc->topics[0].text,
-               "One line continues here.\n\nSecond paragraph:\n\u2022 item one\n\u2022 item two\nAfter.\n\n"
+               "One line continues here.\n\nSecond paragraph:\n\u2022 item one\n\u2022 item two\n"
+               "After. Nights fall to -5 degrees; - -- is a dash.\n\n"
                "# no keyword: plain text");
   EXPECT_STREQ(doc->topics[1].title, "Second") << "a topic without a title is titled by its keyword";
   EXPECT_STREQ(doc->topics[1].text, "Body.");

@@ -56,6 +56,17 @@ if(TARGET krhelp)
            COMMAND krhelp --print ${CMAKE_SOURCE_DIR}/data/help.hlp keys)
   set_tests_properties(krhelp_prints_the_keys PROPERTIES PASS_REGULAR_EXPRESSION
                        "^Keys\n\nThe whole war can be played from the keyboard.*Enter fires, as FIRE does.*--record FILE")
+  # List items under "  * ", their wrapped lines under four spaces; a line
+  # starting with another dash, or with a minus sign before a number, is text.
+  add_test(NAME krhelp_prints_list_items
+           COMMAND krhelp --print ${CMAKE_CURRENT_LIST_DIR}/krhelp_items.hlp items)
+  set_tests_properties(krhelp_prints_list_items PROPERTIES PASS_REGULAR_EXPRESSION
+                       "\nBefore the list\\.\n  \\* A first item whose text is long enough to run past the seventy-two\n    characters of one printed line\\.\n  \\* Second\\.\n— A dash of another kind starts this line\\. -5 degrees starts this one\\.\n$")
+  # The contents: every topic's title, one a line, and nothing after them.
+  add_test(NAME krhelp_contents_list_every_topic
+           COMMAND krhelp --print ${CMAKE_CURRENT_LIST_DIR}/krhelp_items.hlp nosuch)
+  set_tests_properties(krhelp_contents_list_every_topic PROPERTIES PASS_REGULAR_EXPRESSION
+                       "No help was found for \"nosuch\"[^\n]*\n\nItems\nMore\n$")
   add_test(NAME krhelp_unknown_keyword_lists_topics
            COMMAND krhelp --print ${CMAKE_SOURCE_DIR}/data/help.hlp nosuch)
   set_tests_properties(krhelp_unknown_keyword_lists_topics PROPERTIES

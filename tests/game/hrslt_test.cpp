@@ -1,6 +1,7 @@
 #include "strike_fixture.h"
 
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -89,6 +90,55 @@ TEST_F(HrsltTest, AnimationEndsOnTimeWhateverTheWorkBetweenItsWaitsTakes) {
   EXPECT_LE(took, rule + 2) << "the work between the waits added to them";
   EXPECT_EQ(std::string(host_headless_sound()), "crunch.wav");
   host_sound_stop();
+  hrslt_destroy(win);
+}
+
+// The pictures a strike leaves on its cells may be partly transparent: what
+// shows around them is the cell's own ground (green land, blue water), never
+// the picture the cell had before the hit nor an animation frame, on the
+// strike screen and when it is painted again.
+TEST_F(HrsltTest, AroundAPartlyTransparentPictureTheGroundShows) {
+  for (Bitmap **slot : {&bvf->dcity, &bvf->crater}) bitmap_del(*slot);
+  bvf->dcity = solid(PIC_DCITY, 10, 30);
+  bvf->crater = solid(PIC_CRATER, 10, 30);
+  strike(board_from(kComp, kCompKnown), targets_at({{0, 0}, {1, 1}, {2, 0}}));
+  EXPECT_EQ(board_terrain(bvf->comp_brd), "x.~x\noo#.\n~~..\n");
+  // In the corners: ground around the destroyed city and the craters (the
+  // old one at (1, 0) too), water unchanged; in the middles the pictures.
+  const char *corners = "g.~q\ngg#.\n~~.q\n";
+  EXPECT_EQ(map_shown(3, 4), corners);
+  for (auto [r, c, want] : {std::tuple{0, 0, 'x'}, {1, 1, 'o'}, {2, 0, '~'}})
+    EXPECT_EQ(letter(cell_pixel(r, c, 25, 25)), want) << r << "," << c;
+  win_redraw(win);
+  EXPECT_EQ(map_shown(3, 4), corners);
+  EXPECT_EQ(letter(cell_pixel(0, 0, 25, 25)), 'x');
+  host_sound_stop();
+  hrslt_destroy(win);
+
+  // The animation's frames partly transparent too: under each, the target
+  // cells show their ground, not the picture they had before the hit.
+  for (Bitmap **slot : {&bvf->blast, &bvf->smoke1, &bvf->mush2}) bitmap_del(*slot);
+  bvf->blast = solid(PIC_BLAST, 10, 30);
+  bvf->smoke1 = solid(PIC_SMOKE1, 10, 30);
+  bvf->mush2 = solid(PIC_MUSH2, 10, 30);
+  bvf->comp_brd = board_from(kComp, kCompKnown);
+  bvf->tl = targets_at({{0, 0}, {0, 2}, {1, 3}});
+  hrslt_cr_back(win, &bvf->comp_brd, &bvf->tl);
+  hrslt_pictures(win, &bvf->tl, &bvf->comp_brd);
+  hrslt_cr_blts(win, &bvf->hrslt_blts, bvf->hrslt_backgrd, &bvf->tl);
+  for (auto [frame, shown] : {std::pair{bvf->blast, 'b'}, {bvf->smoke1, 's'}, {bvf->mush2, 'M'}}) {
+    SCOPED_TRACE(shown);
+    for (int k = 0; k < 3; k++) bvf->hrslt_blts.entries[k + 1].picture = frame;
+    bvf->hrslt_blts.ndirty = 0;
+    Graphics *g = gr_new_window(win);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(upd_scrn(win, g, &bvf->hrslt_blts), nullptr);
+    gr_del(g);
+    for (auto [r, c, ground] : {std::tuple{0, 0, 'g'}, {0, 2, '~'}, {1, 3, 'g'}}) {
+      EXPECT_EQ(letter(cell_pixel(r, c)), ground) << r << "," << c;
+      EXPECT_EQ(letter(cell_pixel(r, c, 25, 25)), shown) << r << "," << c;
+    }
+  }
   hrslt_destroy(win);
 }
 

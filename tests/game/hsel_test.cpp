@@ -169,3 +169,31 @@ TEST_F(HselTest, FireWithoutMarkersGivesAnEmptyStrike) {
 }
 
 }  // namespace
+
+namespace {
+
+// Several targets in one column or one row in the same turn: each cell gets
+// a marker of its own, and a click takes back only the marker on its cell.
+TEST_F(HselTest, TargetsSharingAColumnOrARowAreKeptApart) {
+  struct Case {
+    const char *what;
+    std::vector<std::pair<int, int>> clicks, targets;
+  } cases[] = {
+      {"a column", {{0, 2}, {1, 2}, {2, 2}}, {{0, 2}, {1, 2}, {2, 2}}},
+      {"a row", {{1, 0}, {1, 1}, {1, 3}}, {{1, 0}, {1, 1}, {1, 3}}},
+      {"a column, the middle taken back", {{0, 1}, {1, 1}, {2, 1}, {1, 1}}, {{0, 1}, {2, 1}}},
+      {"a row, the first taken back", {{2, 0}, {2, 1}, {2, 0}, {2, 3}}, {{2, 3}, {2, 1}}},
+      {"a column and a row crossing", {{0, 0}, {1, 0}, {0, 1}, {1, 0}, {2, 0}}, {{0, 0}, {2, 0}, {0, 1}}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    enter(board_from(kComp), 3);
+    for (auto [r, c] : k.clicks) click_cell(r, c);
+    EXPECT_EQ(hsel_count_shots(win), int(k.targets.size()));
+    for (auto [r, c] : k.targets) EXPECT_EQ(cell_pixel(r, c, 25, 25), PIC_MARKER) << r << "," << c;
+    hsel_destroy(win);
+    EXPECT_EQ(targets(), k.targets);
+  }
+}
+
+}  // namespace

@@ -114,6 +114,50 @@ TEST_F(KeysTest, SpaceTogglesAMarkerAsAClickAndEnterFires) {
   EXPECT_NE(bvf->st, 5);
 }
 
+// A turn keeps the cursor where the player left it; a new war (which passes
+// through the scenario screen) hides it, and its first arrow shows it on the
+// top-left cell again, whatever map the war has.
+TEST_F(KeysTest, TheCursorAcrossTurnsAndWars) {
+  enter(board_from(kComp), 3);
+  for (int k : {HOST_KEY_DOWN, HOST_KEY_DOWN, HOST_KEY_DOWN, HOST_KEY_RIGHT, HOST_KEY_RIGHT}) key(k);
+  int r = -1, c = -1;
+  ASSERT_EQ(keys_cursor(win, &r, &c), 1);
+  ASSERT_EQ(std::make_pair(r, c), std::make_pair(2, 2));
+  hsel_destroy(win);
+  enter(board_from(kComp), 3);  // the next turn of the same war
+  EXPECT_EQ(keys_cursor(win, &r, &c), 1);
+  EXPECT_EQ(std::make_pair(r, c), std::make_pair(2, 2));
+  EXPECT_TRUE(framed(2, 2)) << "the next turn shows the cursor where it was";
+  struct War {
+    std::initializer_list<const char *> map;
+    int rows, cols;
+  } wars[] = {{kComp, 3, 4}, {{"..", ".#"}, 2, 2}, {{"#.~x.", "o.#..", "~~...", "....."}, 4, 5}};
+  for (const War &w : wars) {
+    SCOPED_TRACE(testing::Message() << "a new war on a map of " << w.rows << "x" << w.cols);
+    hsel_destroy(win);
+    bvf->st = STATE_SCENARIO;
+    win_redraw(win);
+    drain();
+    enter(board_from(w.map), 3);
+    EXPECT_EQ(keys_cursor(win, nullptr, nullptr), 0) << "no cursor before an arrow";
+    EXPECT_EQ(frames(w.rows, w.cols), 0);
+    key(HOST_KEY_RIGHT);  // the first arrow only shows it
+    ASSERT_EQ(keys_cursor(win, &r, &c), 1);
+    EXPECT_EQ(std::make_pair(r, c), std::make_pair(0, 0));
+    EXPECT_TRUE(framed(0, 0));
+    EXPECT_EQ(frames(w.rows, w.cols), 1);
+    // Walk to the far corner: the cursor stops at this map's edges.
+    for (int i = 0; i < 6; i++) {
+      key(HOST_KEY_DOWN);
+      key(HOST_KEY_RIGHT);
+    }
+    keys_cursor(win, &r, &c);
+    EXPECT_EQ(std::make_pair(r, c), std::make_pair(w.rows - 1, w.cols - 1));
+    EXPECT_TRUE(framed(w.rows - 1, w.cols - 1));
+    EXPECT_EQ(frames(w.rows, w.cols), 1);
+  }
+}
+
 // Two Enters pressed at once press one button: the second was pressed
 // before the screen it would press was shown. Once shown, a key presses it.
 TEST_F(KeysTest, AKeyPressedBeforeItsScreenWasShownPressesNothing) {
@@ -196,6 +240,21 @@ TEST(Options, CommandLines) {
       {{"--seed", "18446744073709551616"}, 2, 0, 0, 0, 0, nullptr, nullptr, "", "invalid seed"},
       {{"--mute=yes"}, 2, 0, 0, 0, 0, nullptr, nullptr, "", "doesn't allow an argument"},
       {{"--record="}, 2, 0, 0, 0, 0, nullptr, nullptr, "", "needs a file name"},
+      // Only whole names count: a prefix of an option, or an option with more
+      // after it, is no option.
+      {{"--sca", "2"}, 2, 0, 0, 0, 0, nullptr, nullptr, "", "unrecognized option '--sca'"},
+      {{"--re=x"}, 2, 0, 0, 0, 0, nullptr, nullptr, "", "unrecognized option '--re=x'"},
+      {{"--mutex"}, 2, 0, 0, 0, 0, nullptr, nullptr, "", "unrecognized option '--mutex'"},
+      {{"--scales=2"}, 2, 0, 0, 0, 0, nullptr, nullptr, "", "unrecognized option '--scales=2'"},
+      {{"--"}, OPTIONS_RUN, 0, 0, 0, 0, nullptr, nullptr, "", ""},
+      {{"-"}, OPTIONS_RUN, 0, 0, 0, 0, nullptr, nullptr, "", ""},
+      {{"--seed", "007"}, OPTIONS_RUN, 0, 0, 1, 7, nullptr, nullptr, "", ""},
+      {{"--scale", "16", "--scale=1"}, OPTIONS_RUN, 1, 0, 0, 0, nullptr, nullptr, "", ""},
+      {{"--scale", "+2"}, 2, 0, 0, 0, 0, nullptr, nullptr, "", "invalid scale '+2'"},
+      {{"--scale", ""}, 2, 0, 0, 0, 0, nullptr, nullptr, "", "invalid scale ''"},
+      {{"--record", "--mute"}, OPTIONS_RUN, 0, 0, 0, 0, "--mute", nullptr, "", ""},
+      {{"--replay", ""}, 2, 0, 0, 0, 0, nullptr, nullptr, "", "option '--replay' needs a file name"},
+      {{"--help=x"}, 2, 0, 0, 0, 0, nullptr, nullptr, "", "option '--help' doesn't allow an argument"},
   };
   for (const Case &k : cases) {
     std::vector<char *> argv{const_cast<char *>("kettlerain")};

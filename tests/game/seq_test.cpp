@@ -11,6 +11,8 @@
 #include "font.h"
 #include "game_fixture.h"
 #include "graphics.h"
+#include "host.h"
+#include "keys.h"
 #include "log.h"
 #include "mem.h"
 #include "radio.h"
@@ -18,6 +20,7 @@
 #include "screens.h"
 #include "window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -278,6 +281,54 @@ TEST_F(Game, TheScenarioScreenBuildsTheChosenWarOnlyWhenLeftThroughStart) {
   scnscr_destroy(win, 0);
   EXPECT_EQ(b->human_brd.dmax, 7);
   EXPECT_EQ(win->control_count, 0) << "no group marker or button is left behind";
+}
+
+// The scenario screen from the keyboard: Up and Down choose in the group
+// in use (the map sizes until Tab is pressed), stopping at its ends; Tab
+// goes to the other group and back; the choice in use is framed.
+TEST_F(Game, TheScenarioScreenFromTheKeyboard) {
+  keys_install(win);
+  win_on_redraw(win, keys_draw_scrn);
+  struct Case {
+    std::vector<int> keys;
+    const char *size, *player;
+  } cases[] = {
+      {{HOST_KEY_DOWN}, "Large", "Standard"},
+      {{HOST_KEY_DOWN, HOST_KEY_DOWN, HOST_KEY_DOWN}, "Large", "Standard"},
+      {{HOST_KEY_UP}, "Small", "Standard"},
+      {{HOST_KEY_UP, HOST_KEY_UP, HOST_KEY_DOWN}, "Medium", "Standard"},
+      {{HOST_KEY_DOWN, HOST_KEY_TAB, HOST_KEY_DOWN}, "Large", "Intelligent"},
+      {{HOST_KEY_DOWN, HOST_KEY_TAB, HOST_KEY_DOWN, HOST_KEY_DOWN, HOST_KEY_DOWN}, "Large", "Intelligent"},
+      {{HOST_KEY_DOWN, HOST_KEY_TAB, HOST_KEY_DOWN, HOST_KEY_UP, HOST_KEY_UP}, "Large", "Standard"},
+      {{HOST_KEY_UP, HOST_KEY_TAB, HOST_KEY_DOWN, HOST_KEY_TAB, HOST_KEY_DOWN}, "Medium", "Intelligent"},
+      {{HOST_KEY_UP, HOST_KEY_TAB, HOST_KEY_TAB, HOST_KEY_DOWN, HOST_KEY_DOWN}, "Large", "Standard"},
+      {{HOST_KEY_DOWN, HOST_KEY_TAB}, "Large", "Standard"},  // the frame goes with Tab
+  };
+  const char *names[] = {"Small", "Medium", "Large", "Standard", "Intelligent"};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << "ending on " << k.size << " and " << k.player);
+    b->st = 8;
+    keys_install(win);
+    scnscr_create(win);
+    drain();
+    for (int key : k.keys) {
+      host_inject_key(win->host_part.window, key, 1);
+      host_inject_key(win->host_part.window, key, 0);
+      drain();
+    }
+    // Each case starts with Up or Down, in the sizes; each Tab switches.
+    const bool sizes_in_use = std::count(k.keys.begin(), k.keys.end(), HOST_KEY_TAB) % 2 == 0;
+    for (const char *n : names) {
+      Control *c = control_named(win, n);
+      ASSERT_NE(c, nullptr) << n;
+      bool want = std::strcmp(n, k.size) == 0 || std::strcmp(n, k.player) == 0;
+      EXPECT_EQ(control_is_checked(c) != 0, want) << n;
+      // The frame around the choice of the group used last, and only there.
+      bool frame = want && (std::strcmp(n, k.size) == 0) == sizes_in_use;
+      EXPECT_EQ(host_window_pixel(win->host_part.window, c->x - 6, c->y + 10) == 0, frame) << n << " framed";
+    }
+    scnscr_destroy(win, 0);
+  }
 }
 
 }  // namespace

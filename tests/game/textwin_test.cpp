@@ -161,7 +161,7 @@ TEST_F(TextWindowFonts, LargeLinesTakeTwoSlots) {
 struct Visit {
   App *app = nullptr;
   bool seen = false, ok = false, scroll = false;
-  int maximum = -1, page = -1;
+  int maximum = -1, page = -1, title_lines = -1;
   Rect body{}, head{};
 };
 
@@ -181,6 +181,7 @@ void visit_idle(void *ctx) {
   }
   v->body = d->body;
   v->head = d->head;
+  v->title_lines = d->autt.count;
   win_hide(w);
 }
 
@@ -207,6 +208,7 @@ TEST_F(TextWindowFonts, WindowShowsAScrollBarOnlyForLongTexts) {
     }
     EXPECT_EQ(v.body.y, c.body_y) << c.lines;
     EXPECT_EQ(v.head.height, c.head_height) << c.lines;
+    EXPECT_EQ(v.title_lines, c.head_height ? 1 : 0) << c.lines << ": the title is laid out only with a head";
     EXPECT_EQ(app->window_count, 0) << "the window is deleted when closed";
   }
 }

@@ -1,6 +1,7 @@
 // Fonts: cell height, metrics, extent, and text drawn on colour and one-bit pictures.
 #include "portable.h"
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <string>
 #include <tuple>
@@ -161,6 +162,94 @@ TEST(Fonts, TextIsInkOnATransparentBackgroundInsideItsCell) {
   EXPECT_EQ(c.at(13, 8 + 12), 0xFFFF00u);
   host_select_font(c.dev, host_stock_default_font());
   host_font_delete(f);
+}
+
+// Antialiased edges blend each channel of the text colour over the picture
+// by the glyph's coverage, rounded to the nearest level, whether the text is
+// lighter or darker than what it is drawn on. White on black shows the
+// coverage itself; every other pair must follow from it.
+TEST(Fonts, AntialiasedEdgesRoundEachChannelToTheNearestLevel) {
+  host_font f = host_font_create("ARIAL", 17, HOST_WEIGHT_NORMAL, 0);
+  auto draw = [&](host_colour background, host_colour ink) {
+    canvas c(90, 24);
+    c.fill(background);
+    host_select_font(c.dev, f);
+    host_set_text_colour(c.dev, ink);
+    EXPECT_EQ(host_text_out(c.dev, 3, 2, "Rainy @&", -1), 1);
+    std::vector<host_colour> px;
+    for (int y = 0; y < 24; y++)
+      for (int x = 0; x < 90; x++) px.push_back(c.at(x, y));
+    host_select_font(c.dev, host_stock_default_font());
+    return px;
+  };
+  const std::vector<host_colour> coverage = draw(0x000000, 0xFFFFFF);
+  int partial = 0;
+  for (host_colour v : coverage) {
+    ASSERT_TRUE((v & 0xFF) == ((v >> 8) & 0xFF) && (v & 0xFF) == (v >> 16)) << std::hex << v;
+    partial += (v & 0xFF) > 0 && (v & 0xFF) < 255;
+  }
+  ASSERT_GT(partial, 40) << "the text has antialiased edges";
+  struct Case {
+    host_colour background, ink;
+  } cases[] = {
+      {0x0000FF, 0xFFFF00},  // lighter and darker channels at once
+      {0xFFFFFF, 0x600000},  // dark on light
+      {0x203040, 0xC0A080},
+      {0x808080, 0x7F817E},  // one level apart
+      {0x123456, 0x123456},  // ink the colour of the picture
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << "ink " << k.ink << " on " << k.background);
+    const std::vector<host_colour> got = draw(k.background, k.ink);
+    int wrong = 0;
+    for (size_t i = 0; i < got.size() && wrong < 5; i++) {
+      const int a = int(coverage[i] & 0xFF);
+      host_colour want = 0;
+      for (int sh = 0; sh <= 16; sh += 8) {
+        const int dc = int((k.background >> sh) & 0xFF), cc = int((k.ink >> sh) & 0xFF);
+        want |= host_colour(dc + std::lround((cc - dc) * a / 255.0)) << sh;
+      }
+      if (got[i] != want) {
+        wrong++;
+        ADD_FAILURE() << "pixel " << i % 90 << "," << i / 90 << " of coverage " << a << " is " << std::hex << got[i]
+                      << ", expected " << want;
+      }
+    }
+  }
+  host_font_delete(f);
+}
+
+// On a one-bit picture a pixel takes the ink exactly where the glyph covers
+// at least half of it (128 of 255), as the colour picture's coverage shows.
+TEST(Fonts, OneBitInkIsWhereCoverageReachesHalf) {
+  int at_half = 0, inked = 0;
+  for (int size : {11, 13, 17, 23, 31}) {
+    host_font f = host_font_create("ARIAL", size, HOST_WEIGHT_NORMAL, 0);
+    const char* text = "Kettlerain @&%$ 0123 wavy";
+    canvas colour(260, 40), mono(260, 40, 1);
+    colour.fill(0x000000);
+    mono.fill(0xFFFFFF);
+    for (canvas* c : {&colour, &mono}) {
+      host_select_font(c->dev, f);
+      host_set_text_colour(c->dev, c == &colour ? 0xFFFFFF : 0x000000);
+      host_text_out(c->dev, 2, 2, text, -1);
+      host_select_font(c->dev, host_stock_default_font());
+    }
+    for (int y = 0; y < 40; y++)
+      for (int x = 0; x < 260; x++) {
+        const int a = int(colour.at(x, y) & 0xFF);
+        at_half += a == 128;
+        inked += a >= 128;
+        ASSERT_EQ(mono.at(x, y), a >= 128 ? 0u : 0xFFFFFFu) << "size " << size << " at " << x << "," << y
+                                                            << ", coverage " << a;
+      }
+    host_font_delete(f);
+  }
+  EXPECT_GT(inked, 500);
+  // These sizes give pixels covered exactly half with Debian's FreeType and
+  // Liberation Sans; another rasteriser may give none, which the loop above
+  // then simply does not meet.
+  if (at_half == 0) std::printf("note: no pixel covered exactly half\n");
 }
 
 TEST(Fonts, OneBitPicturesGetThresholdedInk) {

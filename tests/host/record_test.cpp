@@ -136,6 +136,38 @@ TEST_F(Recording, ARecordingPlaysTheSameInputAgain) {
   // run of moves.
   first.erase(first.begin());
   EXPECT_EQ(got, first);
+  // The same recording with CR LF line ends, as an editor on another system
+  // may save it, plays the same.
+  {
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::ofstream(path, std::ios::binary) << crlf;
+  }
+  got.clear();
+  ASSERT_EQ(host_replay_recording(path), 1);
+  play();
+  EXPECT_EQ(got, first);
+  std::remove(path);
+}
+
+// Letters, digits and function keys up to F12 are recorded by name; a key
+// past them, which a recording cannot name, is left out, so the recording
+// still reads back.
+TEST_F(Recording, KeysARecordingCannotNameAreLeftOut) {
+  const char *path = "host_record_keys.txt";
+  ASSERT_EQ(host_record_input(path, 1), 1);
+  for (int key : {int(HOST_KEY_F1), HOST_KEY_F1 + 11, HOST_KEY_F1 + 12, int('A'), int('Z'), int('0'), int('9')}) {
+    host_inject_key(w, key, 1);
+    host_inject_key(w, key, 0);
+  }
+  drain();
+  host_record_stop();
+  const std::string text = read(path);
+  EXPECT_NE(text.find("\nkey f1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nkey f12\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("f13"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nkey a\nkey z\nkey 0\nkey 9\n"), std::string::npos) << "letters and digits by name: " << text;
+  EXPECT_EQ(host_replay_recording(path), 1);
   std::remove(path);
 }
 
@@ -155,6 +187,26 @@ TEST_F(Recording, OutsideRecordingsAreReadWithCare) {
       {"move 32768 0\n", 0, 0},
       {"down 1 2 shift control\nup 1 2 middle\n", 1, 1},
       {"# only a comment", 1, 1},
+      // Key names as the recorder writes them, and nothing else: function
+      // keys f1 to f12 without leading zeros, single letters and digits.
+      {"key f1\nkey f12\nkey a\nkey Z\nkey 0\nkey 9\nkey pagedown shift\n", 1, 1},
+      {"key f01\n", 0, 0},
+      {"key f0\n", 0, 0},
+      {"key f13\n", 0, 0},
+      {"key f+1\n", 0, 0},
+      {"key f\n", 1, 1},  // the letter F
+      {"key ab\n", 0, 0},
+      {"key !\n", 0, 0},
+      {"key enter right\n", 0, 0},  // a key takes no button
+      {"click 1 2 sideways\n", 0, 0},
+      {"wait 3600000\n", 1, 1},
+      {"wait 3600001\n", 0, 0},
+      {"wait -1\n", 0, 0},
+      {"move -32767 32767\n", 1, 1},
+      {"close\nquit\n", 1, 1},
+      {"close now\n", 0, 0},
+      {"shot\n", 0, 0},
+      {"click 1 2\r\nkey enter\r\n", 1, 1},  // CR LF line ends
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.text);
@@ -172,6 +224,14 @@ TEST_F(Recording, OutsideRecordingsAreReadWithCare) {
   big += "\n";
   EXPECT_EQ(host_replay_script_data(big.data(), big.size(), 1), 0);
   EXPECT_EQ(host_script_pending(), 1) << "a refused script leaves the one loaded before";
+  // At most a million steps; seed lines, comments and blank lines are none.
+  std::string steps = "seed 1\n# steps\n\n";
+  for (int i = 0; i < 1000000; i++) steps += "key a\n";
+  EXPECT_EQ(host_replay_script_data(steps.data(), steps.size(), 0), 1);
+  steps += "\n# more\n";
+  EXPECT_EQ(host_replay_script_data(steps.data(), steps.size(), 0), 1);
+  steps += "key b\n";
+  EXPECT_EQ(host_replay_script_data(steps.data(), steps.size(), 0), 0);
 }
 
 TEST_F(Recording, CrLfLinesReadLikeLfLines) {

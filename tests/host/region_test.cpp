@@ -78,6 +78,8 @@ TEST(Regions, EmptyHugeAndBadInputs) {
   EXPECT_EQ(host_region_offset(h, INT32_MAX / 4, INT32_MAX / 4), HOST_REGION_SIMPLE);
   EXPECT_EQ(host_region_combine(e, h, host_region{}, HOST_RGN_AND), HOST_REGION_ERROR);
   EXPECT_EQ(host_region_combine(e, h, n, 99), HOST_REGION_ERROR);
+  EXPECT_EQ(host_region_combine(e, host_region{}, h, HOST_RGN_OR), HOST_REGION_ERROR) << "no first operand";
+  EXPECT_EQ(host_region_combine(host_region{}, h, h, HOST_RGN_OR), HOST_REGION_ERROR) << "no destination";
   EXPECT_EQ(host_region_rects(host_region{4}, nullptr, 0), 0);
   // Offsetting a very wide region keeps both edges in range, so it still
   // combines with small ones.
@@ -214,3 +216,96 @@ TEST(Regions, RandomCombinationsMatchAPixelModel) {
     for (host_region r : {a, b, d}) host_region_delete(r);
   }
 }
+
+namespace {
+
+// Offsets near the limits: every edge saturates at a quarter of the int32
+// range either side of 0, so what an offset pushes past that line is cut
+// off, what stays inside moves by exactly the offset, and a rectangle
+// pushed wholly past it leaves the region empty.
+TEST(Regions, OffsetsNearTheCoordinateLimits) {
+  constexpr int32_t hi = INT32_MAX / 2, lo = INT32_MIN / 2;
+  struct Case {
+    host_rect start;
+    int dx, dy;
+    int kind;
+    host_rect box;
+  } cases[] = {
+      {{hi - 20, 0, 10, 10}, 5, 0, HOST_REGION_SIMPLE, {hi - 15, 0, 10, 10}},   // still inside
+      {{hi - 20, 0, 10, 10}, 15, 0, HOST_REGION_SIMPLE, {hi - 5, 0, 5, 10}},    // cut at the right
+      {{hi - 20, 0, 10, 10}, 20, 0, HOST_REGION_EMPTY, {0, 0, 0, 0}},           // right edge on the line
+      {{0, hi - 20, 10, 10}, 0, 15, HOST_REGION_SIMPLE, {0, hi - 5, 10, 5}},    // cut at the bottom
+      {{0, hi - 20, 10, 10}, 0, INT32_MAX, HOST_REGION_EMPTY, {0, 0, 0, 0}},
+      {{lo + 10, 0, 10, 10}, -5, 0, HOST_REGION_SIMPLE, {lo + 5, 0, 10, 10}},
+      {{lo + 10, 0, 10, 10}, -15, 0, HOST_REGION_SIMPLE, {lo, 0, 5, 10}},       // cut at the left
+      {{0, lo + 10, 10, 10}, 3, -15, HOST_REGION_SIMPLE, {3, lo, 10, 5}},       // cut at the top
+      {{0, lo + 10, 10, 10}, 0, INT32_MIN, HOST_REGION_EMPTY, {0, 0, 0, 0}},
+      {{5, 6, 7, 8}, INT32_MAX, INT32_MIN, HOST_REGION_EMPTY, {0, 0, 0, 0}},
+      {{5, 6, 7, 8}, -3, 4, HOST_REGION_SIMPLE, {2, 10, 7, 8}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.start.x << "," << k.start.y << " " << k.start.w << "x" << k.start.h
+                                    << " by " << k.dx << "," << k.dy);
+    host_region r = host_region_create(&k.start);
+    EXPECT_EQ(host_region_offset(r, k.dx, k.dy), k.kind);
+    host_rect box{};
+    EXPECT_EQ(host_region_box(r, &box), k.kind);
+    EXPECT_EQ(std::vector<int32_t>({box.x, box.y, box.w, box.h}), std::vector<int32_t>({k.box.x, k.box.y, k.box.w, k.box.h}));
+    host_region_delete(r);
+  }
+  // Made near the limits, a region is cut the same way.
+  struct Made {
+    host_rect asked;
+    int kind;
+    host_rect box;
+  } made[] = {
+      {{INT32_MIN, 0, 10, 10}, HOST_REGION_EMPTY, {0, 0, 0, 0}},
+      {{0, INT32_MIN, 10, 10}, HOST_REGION_EMPTY, {0, 0, 0, 0}},
+      {{INT32_MIN, 5, INT32_MAX, 10}, HOST_REGION_SIMPLE, {lo, 5, -1 - lo, 10}},
+      {{hi - 4, hi - 3, 100, 100}, HOST_REGION_SIMPLE, {hi - 4, hi - 3, 4, 3}},
+      {{hi, 0, 100, 100}, HOST_REGION_EMPTY, {0, 0, 0, 0}},
+  };
+  for (const Made& m : made) {
+    SCOPED_TRACE(testing::Message() << "made at " << m.asked.x << "," << m.asked.y);
+    host_region r = host_region_create(&m.asked);
+    host_rect box{};
+    EXPECT_EQ(host_region_box(r, &box), m.kind);
+    EXPECT_EQ(std::vector<int32_t>({box.x, box.y, box.w, box.h}), std::vector<int32_t>({m.box.x, m.box.y, m.box.w, m.box.h}));
+    host_region_delete(r);
+  }
+  // Two rows cut to the same span merge into one rectangle again.
+  host_rect a{hi - 30, 0, 10, 5}, b{hi - 30, 5, 40, 5};
+  host_region r = host_region_create(&a), q = host_region_create(&b);
+  host_region_combine(r, r, q, HOST_RGN_OR);
+  ASSERT_EQ(host_region_box(r, nullptr), HOST_REGION_COMPLEX);
+  EXPECT_EQ(host_region_offset(r, 25, 0), HOST_REGION_SIMPLE);
+  std::vector<host_rect> got = rects_of(r);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(std::vector<int32_t>({got[0].x, got[0].y, got[0].w, got[0].h}), std::vector<int32_t>({hi - 5, 0, 5, 10}));
+  host_region_delete(r);
+  host_region_delete(q);
+}
+
+}  // namespace
+
+namespace {
+
+// Scrolls by offsets past the coordinate limits, in either direction: what
+// would land there is gone, nothing lands anywhere else.
+TEST(Scrolls, FarPastTheLimitsMoveNothing) {
+  struct Case {
+    int dx, dy;
+  } cases[] = {{INT32_MAX - 5, 0}, {0, INT32_MAX - 5}, {INT32_MIN + 5, 3}, {2, INT32_MIN + 5}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "by " << k.dx << "," << k.dy);
+    canvas c(40, 30);
+    for (int y = 0; y < 30; y++)
+      for (int x = 0; x < 40; x++) c.set(x, y, host_colour((x * 7 + y * 13) & 0xFFFFFF));
+    host_rect box{};
+    ASSERT_EQ(host_scroll_device(c.dev, k.dx, k.dy, nullptr, nullptr, host_region{}, &box), 1);
+    for (int y = 0; y < 30; y++)
+      for (int x = 0; x < 40; x++) ASSERT_EQ(c.at(x, y), host_colour((x * 7 + y * 13) & 0xFFFFFF)) << x << "," << y;
+  }
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 // Windows, the paint protocol, scrolling, the queue and input on the headless backend.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -378,18 +379,32 @@ TEST_F(Windows, AWindowNeverDrawnIsWhiteAtEverySize) {
   EXPECT_EQ(host_window_pixel(w, 140, 70), 0xFFFFFFu);
 }
 
+// The part of r inside a client area of w x h.
+host_rect rect_clip(host_rect r, int w, int h) {
+  int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0), x1 = std::min(r.x + r.w, w), y1 = std::min(r.y + r.h, h);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
 // The first paint of a window never drawn: what it erases takes the
 // class's background, and what it leaves stays white.
 TEST_F(Windows, AFirstPaintErasesOnlyItsPart) {
   ASSERT_EQ(host_register_class("Grey Window", proc, 0x808080), 1);
-  for (bool whole : {false, true}) {
-    SCOPED_TRACE(whole ? "the whole window erased" : "a part erased");
+  // Parts inside, at the top-left corner, over it, and all but one column
+  // or one row; then the whole window.
+  const host_rect parts[] = {{5, 6, 20, 10},  {0, 0, 20, 10},  {-5, -5, 20, 10},
+                             {0, 0, 99, 500}, {0, 0, 500, 59}, {0, 0, 0, 0}};
+  for (const host_rect& asked : parts) {
+    const bool whole = asked.w == 0;
+    SCOPED_TRACE(testing::Message() << (whole ? "the whole window" : "a part") << " erased: " << asked.x << ","
+                                    << asked.y << " " << asked.w << "x" << asked.h);
     host_window g = host_window_create("Grey Window", "grey", HOST_STYLE_CAPTION, {0, 0, 102, 81});
     ASSERT_NE(g, host_window{});
     host_rect c{};
     host_window_client_rect(g, &c);
-    const host_rect part{5, 6, 20, 10};
-    host_invalidate(g, whole ? nullptr : &part, 1);
+    ASSERT_EQ(c.w, 100);
+    ASSERT_EQ(c.h, 60);
+    const host_rect part = rect_clip(asked, c.w, c.h);
+    host_invalidate(g, whole ? nullptr : &asked, 1);
     host_paint ps{};
     ASSERT_NE(host_begin_paint(g, &ps), host_device{});
     host_end_paint(g, &ps);

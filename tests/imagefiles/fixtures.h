@@ -93,7 +93,8 @@ inline Bytes png_bytes(const PngLayout &layout, const SampleFn &sample) {
   return out;
 }
 
-// A JPEG of 1 (grey) or 3 (RGB) components at the given quality.
+// A JPEG of 1 (grey), 3 (RGB) or 4 (CMYK, stored as given: libjpeg marks it
+// as Adobe's, whose ink values are inverted) components at the given quality.
 inline Bytes jpeg_bytes(int width, int height, int components, bool progressive,
                         const std::function<std::vector<int>(int, int)> &sample, int quality = 95) {
   FILE *f = tmpfile();
@@ -105,7 +106,7 @@ inline Bytes jpeg_bytes(int width, int height, int components, bool progressive,
   c.image_width = JDIMENSION(width);
   c.image_height = JDIMENSION(height);
   c.input_components = components;
-  c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  c.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, quality, TRUE);
   if (progressive) jpeg_simple_progression(&c);

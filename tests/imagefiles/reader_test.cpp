@@ -368,6 +368,78 @@ TEST(GifWholeFile, FirstImageAndImageList) {
   EXPECT_EQ(gif_file_images("no-such.gif"), nullptr);
 }
 
+namespace {
+
+void put_bytes(const char *path, const Bytes &bytes) {
+  FILE *f = fopen(path, "wb");
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+// A GIF whose global table has `entries` colours (2 or 4) and whose pixels
+// run from 0 to max_pixel along each row: written at depth 3, then the table
+// cut down to its first entries.
+Bytes gif_past_the_table(int entries, int max_pixel, const char *path) {
+  GifSpec layout;
+  layout.table_size = 8;
+  layout.depth = 3;
+  Bytes bytes = gif_bytes(layout, [](int, int) { return 0; });
+  GifFile *gif = gif_new();
+  FILE *f = stream_of(bytes);
+  gif_read(f, gif);
+  fclose(f);
+  for (int y = 0; y < layout.height; y++)
+    for (int x = 0; x < layout.width; x++) gif->blocks[0]->image->rows[y][x] = uint8_t(x % (max_pixel + 1));
+  FILE *out = tmpfile();
+  gif_write(out, gif);
+  Bytes wide = bytes_of(out);
+  fclose(out);
+  gif_free(gif);
+  wide[10] = uint8_t((wide[10] & 0xF8) | (entries == 2 ? 0 : 1));
+  wide.erase(wide.begin() + 13 + 3 * entries, wide.begin() + 13 + 24);
+  put_bytes(path, wide);
+  return wide;
+}
+
+}  // namespace
+
+// Pixel values at or past the end of the colour table: the palette grows to
+// hold the largest, with black entries, both when the reader reads the file
+// and when a whole file's images are made; the table's own colours stay.
+TEST(GifReader, PixelsAtAndPastTheEndOfTheTable) {
+  struct Case {
+    int entries, max_pixel, palette_count;
+  } cases[] = {{2, 1, 2}, {2, 2, 3}, {4, 4, 5}, {4, 7, 8}, {2, 7, 8}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.entries << " colours, pixels up to " << k.max_pixel);
+    Bytes bytes = gif_past_the_table(k.entries, k.max_pixel, "past.gif");
+    ImagePtr read = read_bytes(bytes, 8);
+    ImagePtr whole(gif_file_first_image("past.gif"));
+    for (Image *i8 : {read.get(), whole.get()}) {
+      ASSERT_NE(i8, nullptr);
+      ASSERT_EQ(i8->palette_count, k.palette_count);
+      for (int i = 0; i < k.entries; i++)
+        EXPECT_EQ(i8->palette[i] | 0xFF, colour_rgb(i * 16, 255 - i * 8, (i * 37) & 255) | 0xFF) << i;
+      for (int i = k.entries; i < k.palette_count; i++) EXPECT_EQ(i8->palette[i], colour_rgb(0, 0, 0)) << i;
+      EXPECT_EQ(i8->rows8[0][k.max_pixel], k.max_pixel);
+    }
+    ImagePtr i32 = read_bytes(bytes, 32);
+    ASSERT_NE(i32, nullptr);
+    const int m = k.max_pixel;
+    EXPECT_EQ(i32->rows32[0][m], m < k.entries ? colour_rgb(m * 16, 255 - m * 8, (m * 37) & 255) : colour_rgb(0, 0, 0));
+  }
+  // The transparent index of a whole file's image, the first entry too.
+  for (int t : {0, 15}) {
+    GifSpec layout;
+    layout.transparent = t;
+    put_bytes("transparent.gif", gif_bytes(layout));
+    ImagePtr first(gif_file_first_image("transparent.gif"));
+    ASSERT_NE(first, nullptr);
+    for (int i = 0; i < first->palette_count; i++)
+      EXPECT_EQ(colour_t(first->palette[i]), i == t ? 255 : 0) << t << ": " << i;
+  }
+}
+
 // ---- PNG ----
 
 namespace {
@@ -770,5 +842,126 @@ TEST(PngReader, ColourCubeSideIsTheLargestThatFits) {
       EXPECT_EQ(cube->colours[info.white_index], colour_rgb(255, 255, 255)) << c.a << " colours";
     }
     palette_free(cube);
+  }
+}
+
+// CMYK files are Adobe's: stored inverted, 255 meaning no ink, so a stored
+// (c, m, y, k) is the colour (c k, m k, y k) / 255, at both depths. The
+// stored values lie on the 8-bit reader's colour cube, so its palette holds
+// them exactly.
+TEST(JpegReader, CmykIsInvertedInkAtBothDepths) {
+  struct Case {
+    int c, m, y, k;
+    Colour want;
+  } cases[] = {
+      {255, 255, 255, 255, colour_rgb(255, 255, 255)},  // no ink at all: white
+      {0, 255, 255, 255, colour_rgb(0, 255, 255)},      // full cyan
+      {255, 0, 255, 255, colour_rgb(255, 0, 255)},      // full magenta
+      {255, 255, 0, 255, colour_rgb(255, 255, 0)},      // full yellow
+      {255, 255, 255, 0, colour_rgb(0, 0, 0)},          // full black
+      {255, 170, 85, 255, colour_rgb(255, 170, 85)},
+      {170, 255, 85, 170, colour_rgb(113, 170, 57)},    // black ink darkens every channel
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << "stored " << k.c << "," << k.m << "," << k.y << "," << k.k);
+    Bytes bytes = jpeg_bytes(16, 16, 4, false, [&](int, int) { return std::vector<int>{k.c, k.m, k.y, k.k}; }, 100);
+    ImagePtr i32 = read_bytes(bytes, 32);
+    ASSERT_NE(i32, nullptr);
+    Colour got = i32->rows32[8][8];
+    EXPECT_NEAR(colour_r(got), colour_r(k.want), 2);
+    EXPECT_NEAR(colour_g(got), colour_g(k.want), 2);
+    EXPECT_NEAR(colour_b(got), colour_b(k.want), 2);
+    ImagePtr i8 = read_bytes(bytes, 8);
+    ASSERT_NE(i8, nullptr);
+    Colour p = i8->palette[i8->rows8[8][8]];
+    EXPECT_NEAR(colour_r(p), colour_r(k.want), 2);
+    EXPECT_NEAR(colour_g(p), colour_g(k.want), 2);
+    EXPECT_NEAR(colour_b(p), colour_b(k.want), 2);
+  }
+}
+
+namespace {
+
+// A progressive file whose first scan is repeated until the file holds
+// `scans` scans; with width and height given, its frame header claims that
+// size (the scans' data then runs out, which libjpeg reads as zeros).
+Bytes many_scans(int scans, int width = 0, int height = 0) {
+  Bytes bytes = jpeg_bytes(16, 16, 1, true, jpeg_grey);
+  size_t at = 2, sos = 0, sos_end = 0;
+  while (at + 4 <= bytes.size() && !sos) {
+    EXPECT_EQ(bytes[at], 0xFF);
+    int marker = bytes[at + 1];
+    size_t length = size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    if (marker == 0xC2 && width > 0) {
+      bytes[at + 5] = uint8_t(height >> 8);
+      bytes[at + 6] = uint8_t(height);
+      bytes[at + 7] = uint8_t(width >> 8);
+      bytes[at + 8] = uint8_t(width);
+    }
+    if (marker == 0xDA) sos = at;
+    at += 2 + length;
+  }
+  // The scan's entropy data runs to the next marker that is neither a
+  // stuffed byte nor a restart.
+  for (sos_end = at; sos_end + 1 < bytes.size(); sos_end++)
+    if (bytes[sos_end] == 0xFF && bytes[sos_end + 1] != 0 && (bytes[sos_end + 1] & 0xF8) != 0xD0) break;
+  EXPECT_NE(sos, 0u);
+  Bytes out(bytes.begin(), bytes.begin() + long(sos));
+  for (int i = 0; i < scans; i++) out.insert(out.end(), bytes.begin() + long(sos), bytes.begin() + long(sos_end));
+  out.push_back(0xFF);
+  out.push_back(0xD9);
+  return out;
+}
+
+}  // namespace
+
+// A file cut short past the reader's first 64 KiB of input: libjpeg is told
+// the data ended, and the rows it never got come out plain grey (no
+// coefficients), while the rows before the cut keep their pixels.
+TEST(JpegReader, AFileCutShortPastTheFirstBufferEndsInGrey) {
+  auto noise = [](int x, int y) {
+    uint32_t v = uint32_t(x * 2654435761u) ^ uint32_t(y * 40503u);
+    v ^= v >> 13;
+    return std::vector<int>{int(v & 255), int((v >> 8) & 255), int((v >> 16) & 255)};
+  };
+  Bytes whole = jpeg_bytes(300, 400, 3, false, noise, 95);
+  ASSERT_GT(whole.size(), 100000u);
+  const size_t cut = 70000;
+  ASSERT_NE(whole[65536], 0xFF) << "the cut file's last buffer starts on a marker byte";
+  Seen seen;
+  ImagePtr image = read_with_hooks(Bytes(whole.begin(), whole.begin() + long(cut)), 32, &seen);
+  ASSERT_NE(image, nullptr);
+  EXPECT_FALSE(seen.messages.empty()) << "a warning for the cut";
+  ImagePtr full = read_bytes(whole, 32);
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(image->rows32[0][7], full->rows32[0][7]) << "the first rows are read as they are";
+  for (int x = 0; x < 300; x++) {
+    Colour c = image->rows32[399][x];
+    ASSERT_TRUE(std::abs(colour_r(c) - 128) <= 1 && std::abs(colour_g(c) - 128) <= 1 && std::abs(colour_b(c) - 128) <= 1)
+        << "last row at " << x << ": " << std::hex << c;
+  }
+}
+
+// Each scan costs a pass over the picture: a small picture may have up to
+// 1000 scans, a picture of more than 42.5 million pixels only 100.
+TEST(JpegReader, HostileScanCountsAreRefused) {
+  struct Case {
+    int scans, width, height;
+    bool read;
+  } cases[] = {
+      {1000, 0, 0, true},
+      {1001, 0, 0, false},
+      {5000, 0, 0, false},
+      {101, 6600, 6500, false},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << k.scans << " scans" << (k.width ? " of a large picture" : ""));
+    Seen seen;
+    ImagePtr image = read_with_hooks(many_scans(k.scans, k.width, k.height), 32, &seen);
+    EXPECT_EQ(image != nullptr, k.read);
+    EXPECT_EQ(seen.failures, k.read ? 0 : 1);
+    if (image) {
+      EXPECT_EQ(image->width, 16);
+    }
   }
 }

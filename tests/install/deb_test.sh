@@ -20,10 +20,20 @@ deb=$(ls "$work"/out/kettlerain_*.deb 2>/dev/null | head -n1)
 [ -n "$deb" ] || fail "no kettlerain_*.deb in $work/out"
 echo "ok: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libstdc++6 libsdl2-2.0-0 libpixman-1-0 libfreetype6 libfontconfig1 libpng16-16 libjpeg62-turbo fonts-liberation2; do
+for lib in libc6 libstdc++6 libsdl2-2.0-0 libpixman-1-0 libfreetype6 libfontconfig1 libpng16-16 libjpeg62-turbo fonts-liberation2 fonts-dejavu-core; do
   [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] || fail "Depends lacks $lib: $depends"
 done
 echo "ok: Depends: $depends"
+# The toolkit's package: what a program built on it links and finds at run
+# time, the fonts among them.
+dev=$(ls "$work"/out/kettlerain-toolkit-dev_*.deb 2>/dev/null | head -n1)
+[ -n "$dev" ] || fail "no kettlerain-toolkit-dev_*.deb in $work/out"
+dev_depends=$(dpkg-deb -f "$dev" Depends)
+for lib in libsdl2-2.0-0 libfreetype-dev libfontconfig-dev libpng-dev libpixman-1-dev libjpeg62-turbo-dev zlib1g-dev \
+           fonts-liberation2 fonts-dejavu-core; do
+  [[ ", $dev_depends," == *", $lib "* || ", $dev_depends," == *", $lib,"* ]] || fail "the toolkit's Depends lacks $lib: $dev_depends"
+done
+echo "ok: the toolkit's Depends: $dev_depends"
 dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x"
 for f in usr/games/kettlerain usr/libexec/kettlerain/kettlerain usr/libexec/kettlerain/krhelp \
          usr/share/kettlerain/sml.map usr/share/applications/kettlerain.desktop usr/share/man/man6/kettlerain.6.gz \

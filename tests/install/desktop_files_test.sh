@@ -21,6 +21,15 @@ out=$(desktop-file-validate "$share/applications/kettlerain.desktop" 2>&1)
 [ $? = 0 ] && [ -z "$out" ] || fail "desktop-file-validate: $out"
 grep -qx 'StartupWMClass=kettlerain' "$share/applications/kettlerain.desktop" || fail "no StartupWMClass=kettlerain"
 grep -qx 'Categories=Game;StrategyGame;' "$share/applications/kettlerain.desktop" || fail "wrong Categories"
+# The fields a menu and a dock act on, each exactly: no terminal, the
+# launcher on PATH without field codes (the game opens no files it is
+# handed), the icon by the name the icons are installed under.
+entry=$share/applications/kettlerain.desktop
+for field in Type=Application Terminal=false Exec=kettlerain Icon=kettlerain 'Name=Kettlerain'; do
+  [ "$(grep -c "^${field%%=*}=" "$entry")" = 1 ] || fail "$entry has not one ${field%%=*} line"
+  grep -qx "$field" "$entry" || fail "$entry lacks $field: $(grep "^${field%%=*}=" "$entry")"
+done
+[ -f "$share/icons/hicolor/48x48/apps/$(sed -n 's/^Icon=//p' "$entry").png" ] || fail "no icon named by Icon="
 echo "ok: desktop-file-validate"
 grep -qE 'https?://' "$share/metainfo/kettlerain.metainfo.xml" && fail "the metainfo names a web address"
 out=$(timeout 60 appstreamcli validate "$share/metainfo/kettlerain.metainfo.xml" 2>&1) ||

@@ -14,8 +14,14 @@ shift 2
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kr-suite.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 marker=$scratch/running out=$scratch/output
-GTEST_COLOR=no TEST_PREMATURE_EXIT_FILE=$marker "$emulator" "$program" "$@" 2>&1 | tee "$out"
-status=${PIPESTATUS[0]}
+# Into a file, not a pipe: a process the program leaves behind (Wine's
+# server, a program it started) may hold its output open long after it ends.
+# Bounded here: a program that hangs (at exit, say) is ended, not waited for.
+GTEST_COLOR=no TEST_PREMATURE_EXIT_FILE=$marker timeout -k 10 "${KR_SUITE_TIMEOUT:-280}" \
+  "$emulator" "$program" "$@" > "$out" 2>&1 < /dev/null
+status=$?
+cat "$out"
+[ "$status" = 124 ] && echo "run_suite: $(basename "$program") did not end within ${KR_SUITE_TIMEOUT:-280} s"
 if ! grep -q '^\[==========\] .* ran\.' "$out" && [ "$status" = 0 -o "$status" = 77 ]; then
   echo "run_suite: $(basename "$program") never said its tests ran (status $status)"
   exit 1

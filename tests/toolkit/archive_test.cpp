@@ -422,3 +422,18 @@ TEST_F(ArchiveFileTest, AChangedFileIsReadAgain) {
   expect_members("other0", cases[1]);
   expect_members("other5", Case{"untouched", "", "old a", "old b", nullptr});
 }
+
+// A file rewritten in place right after a lookup, with the same length, may
+// keep the same times on a file system whose clock ticks coarsely: members
+// of a file changed so recently are never kept, so each lookup reads the
+// file as it is now.
+TEST_F(ArchiveFileTest, AnArchiveRewrittenRightAfterALookupIsReadAgain) {
+  for (int i = 0; i < 200; i++) {
+    char bytes[8];
+    std::snprintf(bytes, sizeof bytes, "gen%03d", i);
+    put_file("fresh", make_archive({{"main.exe", "PROGRAM"}, {"a.gif", bytes}}));
+    Found got = open_member("fresh", "a.gif");
+    ASSERT_TRUE(got.ok) << i;
+    ASSERT_TRUE(same_bytes(got.bytes, bytes)) << "rewrite " << i << " read as " << got.bytes;
+  }
+}

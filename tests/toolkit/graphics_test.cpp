@@ -452,3 +452,28 @@ TEST(ImageCopy, EightBitTransparencyCutIsAt128) {
   image_free(dst);
   image_free(one);
 }
+
+namespace {
+
+// Text with no characters, or none at all, draws nothing; the same text with
+// characters draws.
+TEST(ImageText, NoCharactersDrawNothing) {
+  const Colour white = colour_rgb(255, 255, 255);
+  struct Case {
+    const char *text;
+    int32_t length;
+    bool draws;
+  } cases[] = {{nullptr, 5, false}, {"abc", 0, false}, {"abc", -1, false}, {"abc", 3, true}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(testing::Message() << (k.text ? k.text : "(none)") << " of length " << k.length);
+    Image *image = filled32(40, 20, white);
+    Graphics *g = gr_new_image(image);
+    gr_set_colour(g, colour_rgb(0, 0, 0));
+    g->draw_text(g, 2, 2, k.text, k.length);
+    EXPECT_EQ(!changed(image, white).empty(), k.draws);
+    gr_del(g);
+    image_free(image);
+  }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -243,11 +244,19 @@ TEST_F(Menus, ItemLooks) {
     const int key_x = box_right - keys - 3;
     seen.push_back(ink_in(key_x, key_x + width_of("Ctrl-N"), slot_top(0), slot_top(0) + fh, BLACK) > 0 ? "key"
                                                                                                      : "no key");
+    // The key stands on the label's line: their capitals start on one row.
+    auto top_ink = [&](int x0, int x1) {
+      for (int y = slot_top(0) - 1; y < slot_top(0) + fh + 2; y++)  // below the frame
+        if (ink_in(x0, x1, y, y + 1, BLACK) > 0) return y;
+      return -1;
+    };
+    const int label_top = top_ink(18, 18 + width_of("New Game")), key_top = top_ink(key_x, key_x + width_of("Ctrl-N"));
+    seen.push_back(label_top == key_top ? "key level" : "key " + std::to_string(key_top - label_top) + " off");
   });
   script.up(250, 150);
   script.run_from_press(app, file_x(), TITLE_Y);
   EXPECT_EQ(seen, (std::vector<std::string>{"grey", "no black", "separator 000000 E0E0E0", "tick 000000 E0E0E0",
-                                            "key"}));
+                                            "key", "key level"}));
 }
 
 TEST_F(Menus, SubmenuOpensToTheRightAndChooses) {
@@ -269,11 +278,18 @@ TEST_F(Menus, SubmenuOpensToTheRightAndChooses) {
   MouseScript script(w);
   script.move(10, slot_y(6))
       .check([&] { seen.push_back("sub " + hex(pixel(sub_x + 6, sub_y + 2 + fh / 2))); })
+      // The opener's arrow, in the highlighted slot's ink: from 4 to 14 rows
+      // down its slot, 11 to 6 columns left of the box's edge.
+      .check([&] {
+        const int r = sub_x + 2;
+        seen.push_back("arrow " + hex(pixel(r - 10, sub_y + 9)) + " " + hex(pixel(r - 10, sub_y + 2)) + " " +
+                       hex(pixel(r - 10, sub_y + 16)) + " " + hex(pixel(r - 4, sub_y + 9)));
+      })
       .move(sub_x + 6, sub_y + 2 + fh + 1 + fh / 2)
       .up(sub_x + 6, sub_y + 2 + fh + 1 + fh / 2);
   script.run_from_press(app, file_x(), TITLE_Y);
   EXPECT_TRUE(script.finished());
-  EXPECT_EQ(seen, std::vector<std::string>{"sub E0E0E0"});
+  EXPECT_EQ(seen, (std::vector<std::string>{"sub E0E0E0", "arrow E0E0E0 000000 000000 000000"}));
   EXPECT_EQ(ran, std::vector<std::string>{"Two"});
   EXPECT_EQ(hex(pixel(sub_x + 6, sub_y + 2 + fh / 2)), hex(BLUE));
 }
@@ -423,3 +439,123 @@ TEST_F(Menus, AMenuWiderThanItsWindowStartsAtTheLeftEdge) {
   EXPECT_EQ(ran, std::vector<std::string>{"A label much wider than the window"});
   win_del(narrow);
 }
+
+namespace {
+
+// A menu pulled down near the bottom of its window moves up until its box
+// ends on the window's last row; one taller than the window starts at its
+// top. Either way an item is chosen where it is drawn.
+TEST_F(Menus, AMenuNearTheBottomMovesUpIntoTheWindow) {
+  struct Case {
+    const char *what;
+    int items, room;  // the window's height past the menu's normal top
+    int top;          // where the box is drawn
+    int chosen;       // the item released on
+  } cases[] = {
+      {"fits exactly", 3, 3 * (fh + 1) + 6, 21, 2},
+      {"10 rows short", 3, 3 * (fh + 1) + 6 - 10, 11, 2},
+      {"1 row short", 4, 4 * (fh + 1) + 6 - 1, 20, 3},
+      {"taller than the window", 8, 8 * (fh + 1) + 6 - 40, 0, 2},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    const int height = 21 + k.room;
+    Window *low = win_new(app, 100, 100, 60, height - MENU_BAR_HEIGHT, "low", 0);  // the bar adds its height
+    win_set_background(low, colour_rgb(0, 0, 255));
+    MenuBar *lb = menu_bar_create(low);
+    ASSERT_NE(lb, nullptr);
+    Menu *m = menu_create(lb, "Go");
+    const char *labels[] = {"First wide label", "Second wide label", "Third wide label", "Fourth wide label",
+                            "Fifth wide label", "Sixth wide label", "Seventh wide label", "Eighth wide label"};
+    for (int i = 0; i < k.items; i++) menu_item_create(m, labels[i], 0, record);
+    win_show(low);
+    drain();
+    ASSERT_EQ(win_area(low).height, height);
+    const int box_h = k.items * (fh + 1) + 6, bottom = std::min(k.top + box_h, height) - 1;
+    const int item_y = k.top + 2 + k.chosen * (fh + 1) + fh / 2;
+    std::vector<std::string> seen;
+    MouseScript script(low);
+    script.move(5, item_y)
+        .check([&] {
+          seen.push_back(hex(HeadlessApp::pixel(low, 1, k.top)) + " " + hex(HeadlessApp::pixel(low, 1, bottom)));
+          if (k.top > 21) seen.push_back(hex(HeadlessApp::pixel(low, 1, k.top - 1)));
+        })
+        .up(5, item_y);
+    script.run_from_press(app, 3 + width_of("Go") / 2, TITLE_Y);
+    EXPECT_TRUE(script.finished());
+    // The window's last row: the frame, or an item of a box running past it.
+    std::vector<std::string> want{k.top + box_h <= height ? "000000 000000" : "000000 E0E0E0"};
+    if (k.top > 21) want.push_back("0000FF");
+    EXPECT_EQ(seen, want) << "the frame's top row at " << k.top << ", its bottom at " << bottom;
+    EXPECT_EQ(ran, std::vector<std::string>{labels[k.chosen]});
+    ran.clear();
+    win_del(low);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The tick of a checked item: two strokes down to the left, two up to the
+// right, all inside its own slot, left of the text.
+TEST_F(Menus, TheTickOfACheckedItemStaysInItsSlot) {
+  menu_item_check(file->items[2]);
+  const int m = 4, o = slot_top(2) + 2;
+  std::vector<std::string> seen;
+  MouseScript script(w);
+  script.check([&] {
+    for (auto [x, y] : {std::pair{m + 3, o + 11}, {m + 1, o + 10}, {m + 1, o + 8}, {m + 4, o + 10}, {m + 9, o + 5},
+                        {m + 9, o + 4}, {m + 6, o + 8}})
+      if (pixel(x, y) != BLACK) seen.push_back("no ink at " + std::to_string(x - m) + "," + std::to_string(y - o));
+    for (int y = slot_top(0); y < slot_top(3); y++)  // down to the separator
+      for (int x = 2; x < 16; x++)
+        if (pixel(x, y) == BLACK && (y < o + 4 || y > o + 11 || x < m + 1 || x > m + 9))
+          seen.push_back("ink at " + std::to_string(x - m) + "," + std::to_string(y - o));
+  });
+  script.up(250, 150);
+  script.run_from_press(app, file_x(), TITLE_Y);
+  EXPECT_EQ(seen, std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> *window_presses = nullptr;
+void record_window_press(Window *, int, int32_t x, int32_t y) {
+  if (window_presses) window_presses->push_back(std::to_string(x) + "," + std::to_string(y));
+}
+
+// A release on the bar past the titles ends the menu, whether the menu was
+// dragged open or clicked open and the bar pressed again there: the next
+// press on the window is the window's own.
+TEST_F(Menus, ThePressAfterTheBarLetGoIsTheWindows) {
+  std::vector<std::string> presses;
+  window_presses = &presses;
+  win_on_mouse_down(w, record_window_press);
+  struct Case {
+    const char *what;
+    std::function<void(MouseScript &)> steps;
+  } cases[] = {
+      {"dragged", [](MouseScript &s) { s.move(250, 10).up(250, 10); }},
+      {"clicked, then pressed on the bar",
+       [this](MouseScript &s) { s.up(file_x(), TITLE_Y).move(250, 10).down(250, 10).up(250, 10); }},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    presses.clear();
+    ran.clear();
+    MouseScript script(w);
+    k.steps(script);
+    script.down(100, 150).up(100, 150);
+    script.run_from_press(app, file_x(), TITLE_Y);
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(presses, std::vector<std::string>{"100,150"});
+  }
+  win_on_mouse_down(w, nullptr);
+  window_presses = nullptr;
+}
+
+}  // namespace

@@ -277,6 +277,55 @@ TEST_F(TextFields, ClicksPutTheCaretAtTheNearestBoundary) {
   EXPECT_FALSE(control_is_armed(f)) << "the release disarms";
 }
 
+// Home and End drop a selection, whichever way it was made, and move the
+// caret to the start or the end: typing then inserts there and replaces
+// nothing.
+TEST_F(TextFields, HomeAndEndDropTheSelection) {
+  struct Case {
+    const char *what;
+    int start;           // HOST_KEY_HOME or HOST_KEY_END before selecting
+    int arrow, steps;    // Shift+arrow, how many times
+    int key;             // then Home or End
+    int caret;
+    const char *typed;   // the text after typing "X"
+  } cases[] = {
+      {"rightwards, Home", HOST_KEY_HOME, HOST_KEY_RIGHT, 3, HOST_KEY_HOME, 0, "Xabcdef"},
+      {"rightwards, End", HOST_KEY_HOME, HOST_KEY_RIGHT, 3, HOST_KEY_END, 6, "abcdefX"},
+      {"leftwards, Home", HOST_KEY_END, HOST_KEY_LEFT, 2, HOST_KEY_HOME, 0, "Xabcdef"},
+      {"leftwards, End", HOST_KEY_END, HOST_KEY_LEFT, 2, HOST_KEY_END, 6, "abcdefX"},
+      {"all, End", HOST_KEY_HOME, HOST_KEY_RIGHT, 6, HOST_KEY_END, 6, "abcdefX"},
+      {"all, Home", HOST_KEY_END, HOST_KEY_LEFT, 6, HOST_KEY_HOME, 0, "Xabcdef"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    Control *f = field("abcdef");
+    key(k.start);
+    for (int i = 0; i < k.steps; i++) with(HOST_KEY_SHIFT, k.arrow);
+    ASSERT_NE(st(f)->extent, 0);
+    key(k.key);
+    EXPECT_EQ(st(f)->caret, k.caret);
+    EXPECT_EQ(st(f)->extent, 0);
+    EXPECT_EQ(st(f)->scroll, 0);
+    type("X");
+    EXPECT_EQ(text(f), k.typed);
+    control_delete(f);
+  }
+  // In a field too narrow for its text, End shows the end and Home the start,
+  // with the selection gone either way.
+  Control *f = field("the quick brown fox jumps over", 80);
+  key(HOST_KEY_HOME);
+  with(HOST_KEY_SHIFT, HOST_KEY_RIGHT);
+  key(HOST_KEY_END);
+  EXPECT_EQ(st(f)->caret, 30);
+  EXPECT_EQ(st(f)->extent, 0);
+  EXPECT_GT(st(f)->scroll, 0);
+  with(HOST_KEY_SHIFT, HOST_KEY_LEFT);
+  key(HOST_KEY_HOME);
+  EXPECT_EQ(st(f)->caret, 0);
+  EXPECT_EQ(st(f)->extent, 0);
+  EXPECT_EQ(st(f)->scroll, 0);
+}
+
 TEST_F(TextFields, DraggingSelectsAndShowsTheSelectionInverted) {
   Control *f = text_field_create(w, 10, 10, 200, 24, "WWWWWW");
   const int32_t ww = font_text_width(f->font, "WW", 2);
@@ -309,6 +358,11 @@ TEST_F(TextFields, DraggingLeftOfTheBoxCreepsBackOneCharacterPerEvent) {
   drain();
   const int32_t pressed = s->caret;
   EXPECT_EQ(pressed, start);
+  // On the text box's first column the pointer is still inside: no creep.
+  host_inject_mouse_move(hw(), 14, 20);
+  drain();
+  EXPECT_EQ(s->scroll, start);
+  EXPECT_EQ(s->caret, start);
   host_inject_mouse_move(hw(), 11, 20);
   drain();
   EXPECT_EQ(s->scroll, start - 1);

@@ -97,10 +97,25 @@ void sound_stop() {}
 }  // namespace
 
 const backend_ops& headless_backend() {
-  static const backend_ops ops{start,          stop,          metric,       window_created,
-                               window_destroyed, window_shown, window_titled, window_framed,
-                               present,        pump,          sleep,        beep,
-                               clipboard_set,  clipboard_get, sound_play,   sound_stop};
+  static const backend_ops ops{
+      .start = start,
+      .stop = stop,
+      .metric = metric,
+      .window_created = window_created,
+      .window_destroyed = window_destroyed,
+      .window_shown = window_shown,
+      .window_titled = window_titled,
+      .window_framed = window_framed,
+      .present = present,
+      .pump = pump,
+      .sleep = sleep,
+      .beep = beep,
+      .clipboard_set = clipboard_set,
+      .clipboard_get = clipboard_get,
+      .sound_play = sound_play,
+      .sound_stop = sound_stop,
+      .help_open = nullptr,
+  };
   return ops;
 }
 

@@ -1406,6 +1406,7 @@ const backend_ops& wayland_backend() {
       .clipboard_get = clipboard_get,
       .sound_play = sound_play,
       .sound_stop = sound_stop,
+      .help_open = nullptr,
   };
   return ops;
 }
