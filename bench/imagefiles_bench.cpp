@@ -25,6 +25,8 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
+#include <initializer_list>
 #include <vector>
 
 extern "C" {
@@ -159,6 +161,24 @@ long giflib_decode(const Bytes &bytes, Pixels *out = nullptr) {
     }
   }
   DGifCloseFile(gif, &err);
+  return sum;
+}
+
+int giflib_file_input(GifFileType *gif, GifByteType *buf, int n) {
+  return int(fread(buf, 1, size_t(n), static_cast<FILE *>(gif->UserData)));
+}
+
+// giflib's whole-file read through a FILE* on the bytes, as gif_read reads.
+long giflib_decode_stream(const Bytes &bytes) {
+  FILE *f = memory_stream(bytes);
+  int err = 0;
+  GifFileType *gif = DGifOpen(f, giflib_file_input, &err);
+  long sum = -1;
+  if (gif) {
+    sum = DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0 ? gif->SavedImages[0].RasterBits[0] : 0;
+    DGifCloseFile(gif, &err);
+  }
+  fclose(f);
   return sum;
 }
 
@@ -497,6 +517,103 @@ std::vector<std::string> real_jpegs(const char *folder) {
   return out;
 }
 
+// The files matching the patterns, in name order.
+std::vector<std::string> files_matching(std::initializer_list<const char *> patterns) {
+  std::vector<std::string> out;
+  for (const char *pattern : patterns) {
+    glob_t g{};
+    if (glob(pattern, 0, nullptr, &g) == 0)
+      for (size_t i = 0; i < g.gl_pathc; i++) out.push_back(g.gl_pathv[i]);
+    globfree(&g);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The smallest and the median of ratios (not empty).
+std::pair<double, double> min_median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return {v.front(), v[v.size() / 2]};
+}
+
+// Small real icons, as Debian installs them, read whole by each side
+// through a FILE* on the file's bytes: gif_read against giflib's DGifSlurp,
+// and our PNG reader against the plain libpng read. Icons take microseconds,
+// so each file gets a short share of time of its own.
+void icon_cases() {
+  const double saved = seconds_per_case;
+  // The whole set at 20 ms a file; a few files asked for by name get the
+  // full time per case.
+  if (!only || strcmp(only, "icon") == 0) seconds_per_case = std::min(seconds_per_case, 0.02);
+  std::vector<double> gif;
+  printf("\nGIF icons: gif_read against giflib DGifSlurp, both through a FILE*\n");
+  for (const std::string &path : files_matching({"/usr/lib/python3*/idlelib/Icons/*.gif"})) {
+    std::string base = path.substr(path.rfind('/') + 1);
+    base = base.substr(0, base.rfind('.'));
+    if (!wanted("icon gif " + base)) continue;
+    const Bytes bytes = load(path);
+    Pixels peer, tree;
+    giflib_decode(bytes, &peer);
+    our_tree(bytes, &tree);
+    if (!peer.ok()) continue;
+    if (!report_check("gif_read", differences(tree, peer))) continue;
+    double t_ours, t_peer;
+    best_times([&] { our_tree(bytes); }, [&] { giflib_decode_stream(bytes); }, &t_ours, &t_peer);
+    printf("%-40s %5dx%-5d ours %7.2f us, giflib %7.2f us, ratio %.2f\n", path.c_str(), peer.width, peer.height,
+           t_ours * 1e6, t_peer * 1e6, t_peer / t_ours);
+    ratios.push_back({slug("gif_read_icon_", base), t_peer / t_ours});
+    gif.push_back(t_peer / t_ours);
+  }
+  if (gif.empty()) {
+    printf("(no GIF icons under /usr/lib/python3*/idlelib/Icons: scripts/setup developer installs idle-python3.11)\n");
+  } else {
+    auto [lo, mid] = min_median(gif);
+    printf("%zu GIF icons: ratio min %.3f, median %.3f\n", gif.size(), lo, mid);
+    ratios.push_back({"gif_read_icon_min", lo});
+    ratios.push_back({"gif_read_icon_median", mid});
+  }
+  std::vector<double> png;
+  int below = 0;
+  std::string worst;
+  for (const std::string &path : files_matching({"/usr/share/icons/*/16x16/*/*.png", "/usr/share/icons/*/32x32/*/*.png"})) {
+    if (!wanted("icon png " + path)) continue;
+    const Bytes bytes = load(path);
+    Pixels peer, ours;
+    libpng_decode(bytes, &peer);
+    if (!peer.ok()) continue;
+    our_image(bytes, 32, &ours);
+    if (!report_check("reader", differences(ours, peer))) {
+      printf("  (%s)\n", path.c_str());
+      continue;
+    }
+    double t_ours, t_peer;
+    best_times([&] { our_image(bytes, 32); }, [&] { libpng_decode(bytes); }, &t_ours, &t_peer);
+    // 20 ms is short on a busy machine: a file that looks slower than the
+    // peer is timed again, both sides, for ten times as long.
+    if (t_peer < t_ours) {
+      const double short_time = seconds_per_case;
+      seconds_per_case = 10 * short_time;
+      best_times([&] { our_image(bytes, 32); }, [&] { libpng_decode(bytes); }, &t_ours, &t_peer);
+      seconds_per_case = short_time;
+    }
+    const double r = t_peer / t_ours;
+    if (png.empty() || r < *std::min_element(png.begin(), png.end())) worst = path;
+    png.push_back(r);
+    below += r < 0.95;
+  }
+  printf("\nPNG icons (16x16 and 32x32 under /usr/share/icons): our reader against libpng, both through a FILE*\n");
+  if (png.empty()) {
+    printf("(no PNG icons under /usr/share/icons)\n");
+  } else {
+    auto [lo, mid] = min_median(png);
+    printf("%zu PNG icons: ratio min %.3f (%s), median %.3f, %d below 0.95\n", png.size(), lo, worst.c_str(), mid,
+           below);
+    ratios.push_back({"png_icon_min", lo});
+    ratios.push_back({"png_icon_median", mid});
+  }
+  seconds_per_case = saved;
+}
+
 // ---- inputs ----
 
 struct Case {
@@ -615,6 +732,8 @@ int main(int argc, char **argv) {
       jpeg_case(c.name, bytes);
   }
   rmdir(dir.c_str());
+
+  if (!only || strstr(only, "icon")) icon_cases();
 
   // Real pictures, as Debian installs them; the figure is the faster of
   // libjpeg's two ways against ours.

@@ -1,7 +1,7 @@
 // Union, intersection and subtraction of banded regions of 1 to 10,000
 // rectangles, timed against pixman's 32-bit regions on the same inputs in
 // the same run, one figure per operation and size.
-// Usage: region_bench [seconds per operation and size]
+// Usage: region_bench [seconds per operation and size [only this size]]
 // Each result is checked against pixman's (same rectangles, same order)
 // before anything is timed. The two sides are timed in alternating rounds
 // of a fixed number of operations, the clock read only before and after a
@@ -160,6 +160,7 @@ struct Op {
 
 int main(int argc, char **argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 0.25;
+  const int only_size = argc > 2 ? std::atoi(argv[2]) : 0;
   const Op ops[] = {
       {"union", region_union, pixman_region32_union},
       {"intersect", region_intersect, pixman_region32_intersect},
@@ -180,6 +181,7 @@ int main(int argc, char **argv) {
               kRounds);
   std::printf("%-10s %6s %6s %12s %12s %7s\n", "operation", "n", "pairs", "ours ns/op", "pixman ns/op", "ratio");
   for (int n : kSizes) {
+    if (only_size > 0 && n != only_size) continue;
     std::vector<Pair> pairs = make_pairs(rng, n);
     for (const Op &op : ops) {
       for (Pair &p : pairs) {

@@ -133,12 +133,17 @@ struct IntersectOp {
   static constexpr bool keep_b_alone = false;
   static Rect *overlap(Rect *w, const Rect *a, const Rect *a_end, const Rect *b, const Rect *b_end, int32_t top,
                        int32_t height) {
+    // Without branches on the spans' positions, which follow no pattern a
+    // processor could predict: each step stores a rectangle and keeps it
+    // only when it is not empty (the slot is within the room the sweep made
+    // for the band), and moves on from whichever span ends first.
     while (a != a_end && b != b_end) {
       const int32_t ar = right_of(*a), br = right_of(*b);
       const int32_t left = std::max(a->x, b->x), right = std::min(ar, br);
-      if (left < right) *w++ = Rect{left, top, right - left, height};
-      if (ar <= br) a++;
-      if (br <= ar) b++;
+      *w = Rect{left, top, right - left, height};
+      w += left < right;
+      a += ar <= br;
+      b += br <= ar;
     }
     return w;
   }
@@ -214,14 +219,20 @@ int store(Region *out, const Rect *rects, int32_t count) {
   return 1;
 }
 
+// store_one when out's array has no slot or is large: out of line, so that
+// the common case keeps no rectangle of its own in memory.
+[[gnu::noinline]] int store_one_in_fresh_array(Region *out, Rect r) {
+  if (!store(out, &r, 1)) return 0;
+  out->extents = r;
+  return 1;
+}
+
 // Puts the one rectangle r into out as its whole contents.
 inline int store_one(Region *out, const Rect &r) {
-  if (out->capacity < 1 || out->capacity > kInlineRects) [[unlikely]] {
-    if (!store(out, &r, 1)) return 0;
-  } else {
-    out->rects[0] = r;
-    out->count = 1;
-  }
+  if (out->capacity < 1 || out->capacity > kInlineRects) [[unlikely]]
+    return store_one_in_fresh_array(out, r);
+  out->rects[0] = r;
+  out->count = 1;
   out->extents = r;
   return 1;
 }
@@ -242,7 +253,7 @@ int take_result(Output &o, int32_t count, Region *out) {
 
 // The band sweep over a and b, both non-empty and in banded form, into out.
 template <typename Op>
-int sweep(const Region *a, const Region *b, Region *out) {
+[[gnu::aligned(64)]] int sweep(const Region *a, const Region *b, Region *out) {
   const Rect *a_rect = a->rects, *a_end = a->rects + a->count;
   const Rect *b_rect = b->rects, *b_end = b->rects + b->count;
   Output o;
@@ -441,6 +452,17 @@ int32_t union_of_two(Rect u, Rect l, Rect *r) {
   return n;
 }
 
+// region_intersect of operands not both of one rectangle.
+[[gnu::noinline]] int intersect_sweep(const Region *a, const Region *b, Region *out) {
+  if (is_empty(a) || is_empty(b) || !extents_overlap(a, b)) {
+    make_empty(out);
+    return 1;
+  }
+  if (!sweep<IntersectOp>(a, b, out)) return 0;
+  recompute_extents(out);
+  return 1;
+}
+
 }  // namespace
 
 Region *region_create() {
@@ -543,13 +565,7 @@ int region_intersect(const Region *a, const Region *b, Region *out) {
     make_empty(out);
     return 1;
   }
-  if (is_empty(a) || is_empty(b) || !extents_overlap(a, b)) {
-    make_empty(out);
-    return 1;
-  }
-  if (!sweep<IntersectOp>(a, b, out)) return 0;
-  recompute_extents(out);
-  return 1;
+  return intersect_sweep(a, b, out);
 }
 
 int region_intersect_rect(const Region *r, int32_t x, int32_t y, int32_t w, int32_t h, Region *out) {

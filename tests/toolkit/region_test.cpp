@@ -221,6 +221,20 @@ TEST(Region, EmptyResultsShrinkToOneSlot) {
   EXPECT_EQ(fields(b->extents), (std::vector<int32_t>{0, 0, 0, 0}));
 }
 
+TEST(Region, OneRectangleIntersectionIntoALargeArray) {
+  // out first holds 300 rectangles, so its array is large; the intersection
+  // of two single rectangles then replaces it by one of its own size.
+  Owned out(region_create());
+  for (int32_t i = 0; i < 300; i++) ASSERT_EQ(region_union_rect(out, 3 * i, 0, 1, 1, out), 1);
+  ASSERT_EQ(out->count, 300);
+  Owned a(region_create_rect(0, 0, 10, 10));
+  Owned b(region_create_rect(4, 6, 10, 10));
+  ASSERT_EQ(region_intersect(a, b, out), 1);
+  EXPECT_EQ(rects_of(out), (Rects{{4, 6, 6, 4}}));
+  EXPECT_EQ(fields(out->extents), (std::vector<int32_t>{4, 6, 6, 4}));
+  EXPECT_EQ(out->capacity, 1);
+}
+
 TEST(Region, EmptyRectangleOperands) {
   Owned r(region_create_rect(0, 0, 10, 10));
   ASSERT_EQ(region_union_rect(r, 50, 50, 10, 0, r), 1);
