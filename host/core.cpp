@@ -198,11 +198,12 @@ host_backend start_real_windows() {
 }  // namespace
 
 host_backend host_start() {
+  // A backend named that this build lacks starts nothing.
   if (env_is("KR_HOST", "headless")) return host_start_backend(HOST_BACKEND_HEADLESS);
-  if (kWin32Build) return host_start_backend(HOST_BACKEND_WIN32);
   if (env_is("KR_HOST", "sdl")) return host_start_backend(HOST_BACKEND_SDL);
   if (env_is("KR_HOST", "wayland")) return host_start_backend(HOST_BACKEND_WAYLAND);
   if (env_is("KR_HOST", "web")) return host_start_backend(HOST_BACKEND_WEB);
+  if (kWin32Build || env_is("KR_HOST", "win32")) return host_start_backend(HOST_BACKEND_WIN32);
 #ifdef __EMSCRIPTEN__
   // In a page the page is the window system.
   return host_start_backend(HOST_BACKEND_WEB);

@@ -311,6 +311,11 @@ TEST(Fonts, EachFontIsMadeFromTheFileAFreshMatchFinds) {
 // Rules of the configuration may choose a face by size: each size gets the
 // face its own rules choose, not the one chosen for an earlier size.
 TEST(Fonts, RulesThatChooseByTheSizeAreFollowedForEverySize) {
+#ifdef _WIN32
+  // A test program of the Windows tree has no fonts.conf beside it, so a
+  // configuration loaded afresh here knows no families to rule on.
+  GTEST_SKIP() << "no default font configuration for a fresh load in the Windows tree";
+#endif
   host_font before = host_font_create("Liberation Sans", 16, HOST_WEIGHT_NORMAL, 0);  // matched with the old rules
   ASSERT_NE(before, host_font{});
   ASSERT_TRUE(use_configuration_with_a_size_rule());
