@@ -264,7 +264,7 @@ TEST(Options, CommandLines) {
       shown += std::string(" ") + a;
     }
     SCOPED_TRACE(shown);
-    FILE *out = std::tmpfile(), *err = std::tmpfile();
+    FILE *out = test_tmpfile(), *err = test_tmpfile();
     ASSERT_TRUE(out && err);
     Options o;
     int status = options_parse(int(argv.size()), argv.data(), &o, out, err);

@@ -1,6 +1,7 @@
 // Small PNG and JPEG files written with libpng and libjpeg for the reader
 // tests.
 #pragma once
+#include "../support/temp_file.h"
 #include <png.h>
 
 #include <csetjmp>
@@ -40,7 +41,7 @@ inline int png_channels(int colour_type) {
 }
 
 inline Bytes png_bytes(const PngLayout &layout, const SampleFn &sample) {
-  FILE *f = tmpfile();
+  FILE *f = test_tmpfile();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
@@ -97,7 +98,7 @@ inline Bytes png_bytes(const PngLayout &layout, const SampleFn &sample) {
 // as Adobe's, whose ink values are inverted) components at the given quality.
 inline Bytes jpeg_bytes(int width, int height, int components, bool progressive,
                         const std::function<std::vector<int>(int, int)> &sample, int quality = 95) {
-  FILE *f = tmpfile();
+  FILE *f = test_tmpfile();
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);

@@ -1,4 +1,5 @@
 // The GIF library: tree round trips, interlace order, code stream rules.
+#include "portable.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,7 +48,7 @@ GifFile *make_gif(int width, int height, int depth, const PixelFn &pixel) {
 }
 
 Bytes write_gif(const GifFile *gif) {
-  FILE *f = tmpfile();
+  FILE *f = test_tmpfile();
   gif_write(f, gif);
   Bytes out = bytes_of(f);
   fclose(f);
@@ -230,7 +231,7 @@ TEST(GifRaster, InterlacedRowsArriveInPassOrder) {
   // Rows written plainly as 0..9 and read back as interlaced: stored row k
   // lands on the k-th row of the pass order.
   GifImage *plain = make_image(3, 10, [](int, int y) { return y; });
-  FILE *f = tmpfile();
+  FILE *f = test_tmpfile();
   gif_write_raster(f, plain, 4);
   rewind(f);
   GifImage *image = gif_image_new();
@@ -395,7 +396,7 @@ TEST(GifRaster, DecoderFollowsThePlainRules) {
       GifImage *image = make_image(width, height, [&](int x, int y) {
         return flat ? ((x / (1 + flat * 17)) + y / 5) % (1 << depth) : rng.below(1 << depth);
       });
-      FILE *f = tmpfile();
+      FILE *f = test_tmpfile();
       gif_write_raster(f, image, depth);
       raster = bytes_of(f);
       fclose(f);

@@ -96,7 +96,7 @@ Bytes gif_bytes(const GifSpec &layout, int (*pixel)(int, int) = gif_pixel) {
     b->image = image;
     gif_add_block(gif, b);
   }
-  FILE *f = tmpfile();
+  FILE *f = test_tmpfile();
   gif_write(f, gif);
   gif_free(gif);
   Bytes out = bytes_of(f);
@@ -309,7 +309,7 @@ TEST(GifReader, IndexesPastTheTableAndHostileSizes) {
   for (int y = 0; y < layout.height; y++)
     for (int x = 0; x < layout.width; x++) gif->blocks[0]->image->rows[y][x] = uint8_t(x % 8);
   gif->screen->cmap_depth = 3;
-  FILE *out = tmpfile();
+  FILE *out = test_tmpfile();
   gif_write(out, gif);
   Bytes wide = bytes_of(out);
   fclose(out);
@@ -390,7 +390,7 @@ Bytes gif_past_the_table(int entries, int max_pixel, const char *path) {
   fclose(f);
   for (int y = 0; y < layout.height; y++)
     for (int x = 0; x < layout.width; x++) gif->blocks[0]->image->rows[y][x] = uint8_t(x % (max_pixel + 1));
-  FILE *out = tmpfile();
+  FILE *out = test_tmpfile();
   gif_write(out, gif);
   Bytes wide = bytes_of(out);
   fclose(out);

@@ -1,5 +1,6 @@
 // Byte streams for the image file tests: files in temporary storage.
 #pragma once
+#include "../support/temp_file.h"
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -9,7 +10,7 @@ using Bytes = std::vector<uint8_t>;
 
 // A temporary stream holding the bytes, positioned at the start.
 inline FILE *stream_of(const Bytes &bytes) {
-  FILE *f = tmpfile();
+  FILE *f = test_tmpfile();
   if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
   rewind(f);
   return f;

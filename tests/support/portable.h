@@ -4,6 +4,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "temp_file.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
